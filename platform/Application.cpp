@@ -55,8 +55,11 @@ xcb_connection_t* displayCheck = nullptr;
 
 bool XDisplayAnswers(const QByteArray& name)
 {
-    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
-    if (xcb_connection_has_error(connection) != 0) {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
+    // The server takes any screen number; Qt would then find no screen and abort.
+    if (xcb_connection_has_error(connection) != 0 ||
+        screen >= xcb_setup_roots_length(xcb_get_setup(connection))) {
         xcb_disconnect(connection);
         return false;
     }

@@ -37,7 +37,8 @@ bool InsideWait();
 void OnEndSignal(std::function<void()> road);
 
 // Whether a display that Qt's "xcb;wayland" choice would open answers now: the X server named by
-// `xDisplay`, or a Wayland compositor listening at `waylandDisplay` (empty: Qt's default name).
+// `xDisplay` with the screen it names, or a Wayland compositor listening at `waylandDisplay`
+// (empty: Qt's default name).
 // The X connection stays open until EndDisplayCheck(), once Qt has its own: an X server resets when
 // its last client leaves, and refuses connections meanwhile.
 bool DisplayAnswers(const QByteArray& xDisplay, const QByteArray& waylandDisplay);

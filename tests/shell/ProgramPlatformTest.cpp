@@ -212,27 +212,32 @@ TEST(ProgramPlatform, RunsOnTheXDisplayUnderAWaylandSession)
     EXPECT_TRUE(shown) << "Velmora's main window is not on the X display";
 }
 
-// No display named, or one that nothing answers: one line says so, and the program ends with 1.
+// No display named, one that nothing answers, or a screen the X server does not have: one line says
+// so, and the program ends with 1.
 TEST(ProgramPlatform, WithoutADisplayItSaysSoInOneLineAndEnds)
 {
+    // The test's own server, which has one screen.
+    const QByteArray noScreen = qgetenv("DISPLAY").split('.').first() + ".5";
     const struct {
-        const char* display;
-        const char* wayland;
+        QByteArray display;
+        QByteArray wayland;
         std::string said;
     } cases[] = {
-        {nullptr, nullptr, "Velmora needs an X display: DISPLAY is not set.\n"},
-        {":4093", nullptr, "Velmora cannot open the display: DISPLAY=:4093.\n"},
-        {":", nullptr, "Velmora cannot open the display: DISPLAY=:.\n"},
-        {nullptr, "velmora-no-compositor",
+        {{}, {}, "Velmora needs an X display: DISPLAY is not set.\n"},
+        {":4093", {}, "Velmora cannot open the display: DISPLAY=:4093.\n"},
+        {":", {}, "Velmora cannot open the display: DISPLAY=:.\n"},
+        {noScreen, {}, "Velmora cannot open the display: DISPLAY=" + noScreen.toStdString() + ".\n"},
+        {{},
+         "velmora-no-compositor",
          "Velmora cannot open the display: WAYLAND_DISPLAY=velmora-no-compositor.\n"},
     };
     for (const auto& each : cases) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromUtf8(name));
-        if (each.display != nullptr)
+        if (!each.display.isEmpty())
             environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(each.display));
-        if (each.wayland != nullptr)
+        if (!each.wayland.isEmpty())
             environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromUtf8(each.wayland));
         QProcess velmora;
         velmora.setProcessEnvironment(environment);
