@@ -23,6 +23,7 @@
 namespace {
 
 bool terminated = false;
+int exitStatus = 0;
 QString exeName;
 int openWaits = 0;
 
@@ -97,11 +98,13 @@ bool WaylandDisplayAnswers(const QByteArray& name)
 
 namespace Application {
 
-void Terminate()
+void Terminate(int status)
 {
+    if (!terminated)
+        exitStatus = status;
     terminated = true;
     // exit(), not quit(): quit() would send the main window a close event and save a second time.
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitStatus);
 }
 
 bool Terminated()
@@ -181,8 +184,13 @@ void OnEndSignal(std::function<void()> road)
     action.sa_handler = EndSignalHandler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        // The user's choice: a session's hang-up or the shell's Ctrl+C is not for this program.
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 bool DisplayAnswers(const QByteArray& xDisplay, const QByteArray& waylandDisplay)

@@ -7,8 +7,9 @@
 // The application object's operations that the system uses.
 namespace Application {
 
-// Ends the message loop, nested loops included; Terminated() is true from then on.
-void Terminate();
+// Ends the message loop, nested loops included, with `status` as the program's exit status (the
+// first one given counts); Terminated() is true from then on.
+void Terminate(int status = 0);
 bool Terminated();
 // Tests start each program run afresh.
 void ResetTerminated();
@@ -33,7 +34,8 @@ public:
 bool InsideWait();
 
 // From now on SIGTERM, SIGHUP and SIGINT (a logout, `kill`, Ctrl+C) run `road` in the event loop,
-// nested loops included, inside the error guard; a signal that comes while it runs is dropped.
+// nested loops included, inside the error guard; a signal that comes while it runs is dropped. One
+// that was ignored at start (`nohup`, a shell's background job) stays ignored.
 void OnEndSignal(std::function<void()> road);
 
 // Whether a display that Qt's "xcb;wayland" choice would open answers now: the X server named by

@@ -13,12 +13,13 @@
 void ShowErrorBox(const QString& message);
 
 // Runs one handler entered from Qt. An error escaping it ends only that handler and is shown in
-// the default error box; nothing crosses Qt's event loop.
-template <typename Handler> void Guarded(Handler&& handler) noexcept
+// the default error box; nothing crosses Qt's event loop. False when the handler ended by an error.
+template <typename Handler> bool Guarded(Handler&& handler) noexcept
 {
     try {
         try {
             std::forward<Handler>(handler)();
+            return true;
         } catch (const EVelmoraError& error) {
             ShowErrorBox(error.Message());
         } catch (const std::exception& error) {
@@ -29,6 +30,7 @@ template <typename Handler> void Guarded(Handler&& handler) noexcept
     } catch (...) {
         // The box itself failed (out of memory): nothing more can be shown.
     }
+    return false;
 }
 
 // connect() whose handler runs inside the guard.

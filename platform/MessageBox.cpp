@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <cstdio>
 
 namespace {
 
@@ -13,6 +14,21 @@ MessageBoxAnswerer& Answerer()
 {
     static MessageBoxAnswerer answerer;
     return answerer;
+}
+
+int boxesOnStandardError = 0;
+
+int SafeAnswer(TMsgButtons buttons)
+{
+    return buttons == TMsgButtons::YesNo ? IDNO : IDOK;
+}
+
+int SayOnStandardError(const QString& text, const QString& caption, TMsgButtons buttons)
+{
+    QString line = caption + QStringLiteral(": ") + MessageBoxDisplayText(text);
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    std::fputs(line.append(u'\n').toLocal8Bit().constData(), stderr);
+    return SafeAnswer(buttons);
 }
 
 QMessageBox::Icon ToQtIcon(TMsgIcon icon)
@@ -46,6 +62,16 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer)
     Answerer() = std::move(answerer);
 }
 
+BoxesOnStandardError::BoxesOnStandardError()
+{
+    ++boxesOnStandardError;
+}
+
+BoxesOnStandardError::~BoxesOnStandardError()
+{
+    --boxesOnStandardError;
+}
+
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, TMsgButtons buttons,
                TMsgIcon icon)
 {
@@ -55,6 +81,8 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, TMsg
         const MessageBoxAnswerer answerer = Answerer();
         return answerer(MessageBoxCall{owner, text, caption, buttons, icon});
     }
+    if (boxesOnStandardError > 0)
+        return SayOnStandardError(text, caption, buttons);
     // Owned by its window, which may go while the box waits (a monitor window frees itself when
     // hidden): the box is then gone too.
     QPointer<QMessageBox> box =
@@ -73,7 +101,5 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, TMsg
     wait.exec(QEventLoop::DialogExec);
     const bool yes = box != nullptr && box->clickedButton() == box->button(QMessageBox::Yes);
     delete box;
-    if (buttons == TMsgButtons::YesNo)
-        return yes ? IDYES : IDNO;
-    return IDOK;
+    return yes ? IDYES : SafeAnswer(buttons);
 }

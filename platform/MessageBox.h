@@ -35,3 +35,14 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 
 // The text as a box shows it.
 QString MessageBoxDisplayText(const QString& text);
+
+// While one lives nobody is there to answer a box (the program ends by a signal): each box is one
+// line on standard error instead, "caption: text", and gets its safe answer. A test's answerer
+// still comes first.
+class BoxesOnStandardError {
+public:
+    BoxesOnStandardError();
+    ~BoxesOnStandardError();
+    BoxesOnStandardError(const BoxesOnStandardError&) = delete;
+    BoxesOnStandardError& operator=(const BoxesOnStandardError&) = delete;
+};

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorGuard.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "platform/NotifyIcon.h"
 #include "platform/Timer.h"
 #include "taskmanager/TaskNotification.h"
@@ -185,6 +186,18 @@ void ExitProgram()
     SaveOptions();
     VelmoraMain->NotifyIcon()->Delete();
     Application::Terminate();
+}
+
+void ExitProgramBySignal()
+{
+    if (Application::Terminated())
+        return;
+    const BoxesOnStandardError unanswered;
+    EndNoticeSuspension();
+    // Before the first-run step has read the settings a save would put design values over them.
+    const bool saved = ExitProgramHandler == nullptr || SaveWhatCanBeSaved();
+    VelmoraMain->NotifyIcon()->Delete();
+    Application::Terminate(saved ? 0 : 1);
 }
 
 TVelmoraMain::TVelmoraMain(QWidget* parent)

@@ -113,12 +113,19 @@ void ApplyPendingUpdate(const QString& path);
 void UnloadLibraries();
 
 // The settings: loaded once after start, saved at exit together with the task database; the last
-// step of the save unloads the libraries.
+// step of the save unloads the libraries. SaveOptions stops at the first file it cannot write, and
+// the error reaches the caller. SaveWhatCanBeSaved writes each file it can, shows each failure in
+// the default error box, and is false when one failed.
 void RestoreOptions();
 void SaveOptions();
+bool SaveWhatCanBeSaved();
 
 // The exit routine: save, remove the icon, end the program.
 void ExitProgram();
+// The end by a signal (a logout, `kill`, Ctrl+C): nobody may be there to answer a box, so the
+// holds are let go first, each file is written where it can be, what could not be is said on
+// standard error, and the program ends with status 1 when something was not written.
+void ExitProgramBySignal();
 
 // Sleeps 1 ms and handles all pending events, `count` times; returns early once the program is
 // ending.

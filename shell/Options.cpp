@@ -2,6 +2,8 @@
 
 #include "help/HelpWindow.h"
 #include "memory/MemExpert.h"
+#include "platform/Application.h"
+#include "platform/ErrorGuard.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/RadioGroup.h"
@@ -191,37 +193,65 @@ void SetExcludeRows(const QStringList& lines)
         table->setItem(row, 0, new QTableWidgetItem(row < lines.size() ? lines[row] : QString()));
 }
 
-} // namespace
+void WriteOptionsFile()
+{
+    TIniFile settings(OptionsFile, TIniOpen::New);
+    for (const Section& section : Sections()) {
+        if (section.saveBox != nullptr && !section.saveBox->isChecked())
+            continue;
+        for (const Key& key : section.keys)
+            Write(settings, section.name, key);
+    }
+    settings.UpdateFile();
+}
 
-void SaveOptions()
+void WriteExcludeFile()
+{
+    if (VelmoraTaskExpert->TaskSaveExcludeOpt->isChecked())
+        WriteTextLines(ExcludeFile, ExcludeRows());
+    else
+        DeleteFile(ExcludeFile);
+}
+
+void WriteTaskDatabase()
+{
+    VelmoraTask->DataTaskSave(TaskDatabaseFile);
+}
+
+// The save's steps in order; `write` runs each of the three writes.
+template <typename Write> void Save(Write write)
 {
     if (VelmoraMemExpert->LogErrorKeepGroup->ItemIndex() == 1)
         VelmoraMemExpert->SilentClearLogFile();
+    // That box's wait may have ended the program by another road, which saved.
+    if (Application::Terminated())
+        return;
     CreateFolders();
     for (const QString& file : {OptionsFile, ExcludeFile, TaskDatabaseFile})
         RemoveStaleTemporaries(file);
     // Both files are new: each holds only what the save boxes allow now and replaces the old one
     // whole, so a save cut short leaves the last complete files.
-    if (!Restoring) {
-        TIniFile settings(OptionsFile, TIniOpen::New);
-        for (const Section& section : Sections()) {
-            if (section.saveBox != nullptr && !section.saveBox->isChecked())
-                continue;
-            for (const Key& key : section.keys)
-                Write(settings, section.name, key);
-        }
-        settings.UpdateFile();
-    }
-    const TVelmoraTaskExpert* task = VelmoraTaskExpert;
-    if (ExcludeListRestored) {
-        if (task->TaskSaveExcludeOpt->isChecked())
-            WriteTextLines(ExcludeFile, ExcludeRows());
-        else
-            DeleteFile(ExcludeFile);
-    }
-    if (TaskLibraryHandle != nullptr && task->TaskSaveDataOpt->isChecked())
-        VelmoraTask->DataTaskSave(TaskDatabaseFile);
+    if (!Restoring)
+        write(WriteOptionsFile);
+    if (ExcludeListRestored)
+        write(WriteExcludeFile);
+    if (TaskLibraryHandle != nullptr && VelmoraTaskExpert->TaskSaveDataOpt->isChecked())
+        write(WriteTaskDatabase);
     UnloadLibraries();
+}
+
+} // namespace
+
+void SaveOptions()
+{
+    Save([](void (*step)()) { step(); });
+}
+
+bool SaveWhatCanBeSaved()
+{
+    bool saved = true;
+    Save([&saved](void (*step)()) { saved = Guarded(step) && saved; });
+    return saved;
 }
 
 void RestoreOptions()

@@ -88,17 +88,6 @@ bool DisplayReachable(int argc, char** argv)
     return false;
 }
 
-// A signal ends the program by its own road out: settings saved once, a notice's stops undone.
-// Before the first-run step has read the settings, a save would put design values over them: the
-// program then ends with nothing written.
-void EndBySignal()
-{
-    if (ExitProgramHandler)
-        ExitProgramHandler();
-    else
-        Application::Terminate();
-}
-
 } // namespace
 
 void CreateProgramWindows()
@@ -163,7 +152,7 @@ int ProgramMain(int argc, char** argv)
     // Closing a monitor window while the main window is hidden must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CreateProgramWindows();
-    Application::OnEndSignal(EndBySignal);
+    Application::OnEndSignal(ExitProgramBySignal);
     VelmoraMain->show();
     const int result = QApplication::exec();
     DestroyProgramWindows();

@@ -1,6 +1,7 @@
 // The program itself as a desktop starts it: under a Wayland session (the session's variables set,
 // no platform chosen) it shows its main window on the X display; a display it cannot reach ends it
-// with one line; and an end by a signal or by the display's loss leaves no program held stopped.
+// with one line; an end by a signal or by the display's loss leaves no program held stopped; and a
+// signal ignored at start stays ignored.
 #include "tests/components/brevant/BrevantSupport.h"
 
 #include <QByteArray>
@@ -12,7 +13,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +59,8 @@ bool ShowsWindow(const char* display, pid_t pid)
 
 // A run of the real program on an X server of its own, in a folder of its own, with the task
 // library: its task manager starts at once, checks every 500 ms, trusts its own main window and knows
-// "Frozen" as Distrusted, so that a notice about that one holds it stopped.
+// "Frozen" as Distrusted, so that a notice about that one holds it stopped. What the program says on
+// standard error is kept.
 class HeldRun {
 public:
     HeldRun()
@@ -105,15 +109,21 @@ public:
 
     // Starts a program titled "Frozen", then Velmora, whose first check finds it running: a saved
     // task seen for the first time changed its name. Returns when that program is held stopped.
-    void StartAndHold()
+    // Velmora starts with the `ignored` signals ignored, as `nohup` or a shell's background job
+    // starts a program.
+    void StartAndHold(std::initializer_list<int> ignored = {})
     {
         ASSERT_FALSE(display.isEmpty());
         const QByteArray outer = qgetenv("DISPLAY");
         ::setenv("DISPLAY", display.constData(), 1);
         frozen = std::make_unique<WindowProcess>(std::vector<std::string>{"--title", "Frozen"});
         ::setenv("DISPLAY", outer.constData(), 1);
+        const QByteArray said = QFile::encodeName(QDir(folder.path()).filePath(SaidFile));
         velmora = ::fork();
         if (velmora == 0) {
+            ::dup2(::open(said.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            for (const int signal : ignored)
+                std::signal(signal, SIG_IGN);
             ::unsetenv("QT_QPA_PLATFORM");
             ::setenv("DISPLAY", display.constData(), 1);
             if (::chdir(folder.path().toLocal8Bit().constData()) == 0)
@@ -150,6 +160,10 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    QByteArray Said() const { return Read(SaidFile); }
+
+    static inline const QString SaidFile = QStringLiteral("standard-error.txt");
+
     QTemporaryDir folder;
     QByteArray display;
     pid_t server = -1;
@@ -185,6 +199,61 @@ TEST(ProgramPlatform, AnEndBySignalOrByTheDisplaysLossLetsTheHeldProgramGo)
         EXPECT_TRUE(run.Read(QStringLiteral("Database/Options.ini")).contains("[Memory]"));
         EXPECT_TRUE(run.Read(QStringLiteral("Database/TaskDatabase.xml")).contains("<Description"));
     }
+}
+
+// A signal is not the user's Exit, and nobody may be there to answer a box: with a folder where the
+// settings go, the held program is let go, the other files are written, standard error says what
+// was not, and the program ends with status 1.
+TEST(ProgramPlatform, AnEndBySignalWritesWhatItCanAndSaysWhatItCouldNot)
+{
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        GTEST_SKIP();
+    HeldRun run;
+    ASSERT_NO_FATAL_FAILURE(run.StartAndHold());
+    // The settings were read at start.
+    const QDir database(QDir(run.folder.path()).filePath(QStringLiteral("Database")));
+    ASSERT_TRUE(QFile::remove(database.filePath(QStringLiteral("Options.ini"))));
+    ASSERT_TRUE(database.mkdir(QStringLiteral("Options.ini")));
+    ::kill(run.velmora, SIGTERM);
+    const int status = run.WaitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_NE(ProcessState(run.frozen->Pid()), 'T');
+    EXPECT_TRUE(run.Said().split('\n').contains("Velmora: Unable to write to Database/Options.ini."))
+        << run.Said().toStdString();
+    EXPECT_EQ(run.Read(QStringLiteral("Database/Exclude.txt")), "\r\n");
+    EXPECT_TRUE(run.Read(QStringLiteral("Database/TaskDatabase.xml")).contains("<Description"));
+}
+
+// The mask of signals /proc says `pid` ignores.
+unsigned long long IgnoredSignals(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+// Under `nohup` or as a shell's background job a hang-up or Ctrl+C is not for the program: it keeps
+// running and holding, and SIGTERM still ends it by its road out.
+TEST(ProgramPlatform, ASignalIgnoredAtStartStaysIgnored)
+{
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        GTEST_SKIP();
+    HeldRun run;
+    ASSERT_NO_FATAL_FAILURE(run.StartAndHold({SIGHUP, SIGINT}));
+    const unsigned long long both = (1ULL << (SIGHUP - 1)) | (1ULL << (SIGINT - 1));
+    EXPECT_EQ(IgnoredSignals(run.velmora) & both, both);
+    ::kill(run.velmora, SIGHUP);
+    ::kill(run.velmora, SIGINT);
+    EXPECT_FALSE(WaitUntil([&run] { return ProcessState(run.velmora) == 'Z'; }, std::chrono::seconds(1)));
+    EXPECT_EQ(ProcessState(run.frozen->Pid()), 'T');
+    ::kill(run.velmora, SIGTERM);
+    const int status = run.WaitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_NE(ProcessState(run.frozen->Pid()), 'T');
 }
 
 TEST(ProgramPlatform, RunsOnTheXDisplayUnderAWaylandSession)
