@@ -60,7 +60,7 @@ bool ShowsWindow(const char* display, pid_t pid)
 // A run of the real program on an X server of its own, in a folder of its own, with the task
 // library: its task manager starts at once, checks every 500 ms, trusts its own main window and knows
 // "Frozen" as Distrusted, so that a notice about that one holds it stopped. What the program says on
-// standard error is kept.
+// standard error is kept, and a sanitizer's report there (a leak at its end included) fails the test.
 class HeldRun {
 public:
     HeldRun()
@@ -105,6 +105,7 @@ public:
             ::waitpid(velmora, nullptr, 0);
         }
         EndDisplay();
+        EXPECT_FALSE(Said().contains("Sanitizer")) << Said().toStdString();
     }
 
     // Starts a program titled "Frozen", then Velmora, whose first check finds it running: a saved
