@@ -439,10 +439,11 @@ void CarryOutKill(TTask& task)
 
 void ProcessTaskRequests()
 {
+    // No record holds a request: the pass would carry out nothing.
+    if (HeldTaskRequests() == 0)
+        return;
     const NoticeRound round;
-    // Nothing asks about a dangerous task: its kill never waits behind another task's notice. The
-    // request is read first: it lies beside the others, so a pass over tasks with nothing pending
-    // reads little of each.
+    // Nothing asks about a dangerous task: its kill never waits behind another task's notice.
     for (TTask& task : Tasks) {
         if (task.KillRequested && task.Trust == -4)
             CarryOutKill(task);

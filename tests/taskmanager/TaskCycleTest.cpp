@@ -580,3 +580,60 @@ TEST_F(TaskFixture, WindowIdTakenDuringTheWaitIsLeftAlone)
     EXPECT_EQ(Tasks[0].Handle, 0u);
     EXPECT_TRUE(Tasks[0].KillRequested) << "the request waits for the task";
 }
+
+// With nothing pending a tick reads no task, yet a request is carried out whatever set it: a
+// command between ticks or during another task's notice, a list put in place whole after quiet
+// ticks, a rule while the task has no window.
+TEST_F(TaskFixture, RequestsFromEveryRoadAreCarriedOut)
+{
+    OpenWindow(1, "One");
+    OpenWindow(2, "Two");
+    AddTask("One", 4, 1).ProcessId = 1;
+    AddTask("Two", 4, 2).ProcessId = 2;
+    AddTask("Later", 4);
+    StartManager();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_TRUE(TakeCalls().isEmpty());
+
+    SelectedTask = 1;
+    VelmoraTask->ActionTaskSuspendClick(nullptr);
+    Tick();
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 2 2"});
+
+    Tasks[1].Notification = "n";
+    WhileWaiting = [](int) {
+        SelectedTask = 0;
+        VelmoraTask->ActionTaskSuspendClick(nullptr);
+    };
+    AnswerWith(VelmoraTaskAction->NothingNotification);
+    Tick();
+    WhileWaiting = nullptr;
+    EXPECT_TRUE(TakeCalls().isEmpty());
+    Tick();
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 1 1"});
+
+    {
+        TTaskArray loaded = Tasks;
+        loaded[0].KillRequested = true;
+        for (int i = 0; i < 3; ++i)
+            Tick();
+        EXPECT_TRUE(TakeCalls().isEmpty());
+        Tasks = loaded;
+    }
+    Tick();
+    EXPECT_EQ(TakeCalls(), (QStringList{"HandleKillOf 1 1", "ProcessResume 1"}));
+
+    Tasks[2].Code = {TCode{{}, {Perform("Running", "false")}}};
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    ASSERT_TRUE(Tasks[2].KillRequested);
+    Tasks[2].Code.clear();
+    for (int i = 0; i < 6; ++i)
+        Tick();
+    OpenWindow(3, "Later");
+    // A check, and the pass after it.
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleKillOf 3 3"});
+}
