@@ -581,6 +581,71 @@ TEST_F(TaskFixture, WindowIdTakenDuringTheWaitIsLeftAlone)
     EXPECT_TRUE(Tasks[0].KillRequested) << "the request waits for the task";
 }
 
+// A window goes to the first task of its name or, before it, of the window, also when that task
+// took another window earlier in the same check.
+TEST_F(TaskFixture, WindowsGoToTheirFirstTask)
+{
+    OpenWindow(3, "Twin");
+    OpenWindow(2, "Retitled");
+    OpenWindow(7, "Y");
+    AddTask("Twin", 4, 2).ProcessId = 2;
+    AddTask("Late", 4, 2).ProcessId = 2;
+    AddTask("X", 4, 7).ProcessId = 7;
+    AddTask("Y", 4);
+    StartManager();
+    Tick();
+    QStringList names;
+    QList<TWindowHandle> handles;
+    for (const TTask& task : Tasks) {
+        names << task.Name;
+        handles << task.Handle;
+    }
+    EXPECT_EQ(names, (QStringList{"Twin", "Late", "X", "Y"}));
+    EXPECT_EQ(handles, (QList<TWindowHandle>{3, 2, 7, 0}));
+}
+
+// The filter's verdicts follow the filter and the names: the user's change between checks or
+// during a notice's wait counts at the next check, and so does a name written by a rule or a
+// window's new title. Each check a task is not left out of runs its script once, adding one.
+TEST_F(TaskFixture, FilterChangesCountAtTheNextCheck)
+{
+    OpenWindow(1, "Alpha");
+    OpenWindow(2, "Beta");
+    const TScript counting{
+        TCode{{TRelation{"Integer", "Trust", "+", "1"}}, {Perform("SetTrust", LastCalculationResultMarker)}}};
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        AddTask(name, 100).Code = counting;
+    Tasks[0].ProcessId = Tasks[0].Handle = 1;
+    Tasks[1].ProcessId = Tasks[1].Handle = 2;
+    const auto trusts = [] { return QList<int>{Tasks[0].Trust, Tasks[1].Trust, Tasks[2].Trust}; };
+    QTableWidget* filter = VelmoraTaskExpert->ExcludeTable;
+    filter->setItem(0, 0, new QTableWidgetItem("alp"));
+    StartManager();
+    Tick();
+    EXPECT_EQ(trusts(), (QList<int>{100, 101, 101}));
+
+    filter->item(0, 0)->setText("GAM");
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(trusts(), (QList<int>{101, 102, 101}));
+
+    Tick();
+    Tick();
+    Tasks[1].Notification = "n";
+    WhileWaiting = [filter](int) { filter->item(0, 0)->setText("bet"); };
+    AnswerWith(VelmoraTaskAction->NothingNotification);
+    Tick();
+    EXPECT_EQ(trusts(), (QList<int>{102, 4, 102})) << "the answer holds the trust to 4";
+
+    filter->item(0, 0)->setText("ALP");
+    Tasks[2].Code[0].Actions.append(Perform("SetName", "Alphabet"));
+    OpenWindow(2, "Alpha too");
+    for (int i = 0; i < 6; ++i)
+        Tick();
+    EXPECT_EQ(Tasks[2].Name, "Alphabet");
+    EXPECT_EQ(trusts(), (QList<int>{102, 4, 103})) << "left out once their names changed";
+}
+
 // With nothing pending a tick reads no task, yet a request is carried out whatever set it: a
 // command between ticks or during another task's notice, a list put in place whole after quiet
 // ticks, a rule while the task has no window.
