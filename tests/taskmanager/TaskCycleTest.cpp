@@ -585,12 +585,12 @@ TEST_F(TaskFixture, WindowIdTakenDuringTheWaitIsLeftAlone)
 // took another window earlier in the same check.
 TEST_F(TaskFixture, WindowsGoToTheirFirstTask)
 {
-    OpenWindow(3, "Twin");
-    OpenWindow(2, "Retitled");
-    OpenWindow(7, "Y");
-    AddTask("Twin", 4, 2).ProcessId = 2;
-    AddTask("Late", 4, 2).ProcessId = 2;
-    AddTask("X", 4, 7).ProcessId = 7;
+    OpenWindow(1003, "Twin");
+    OpenWindow(1002, "Retitled");
+    OpenWindow(1007, "Y");
+    AddTask("Twin", 4, 1002).ProcessId = 1002;
+    AddTask("Late", 4, 1002).ProcessId = 1002;
+    AddTask("X", 4, 1007).ProcessId = 1007;
     AddTask("Y", 4);
     StartManager();
     Tick();
@@ -601,7 +601,7 @@ TEST_F(TaskFixture, WindowsGoToTheirFirstTask)
         handles << task.Handle;
     }
     EXPECT_EQ(names, (QStringList{"Twin", "Late", "X", "Y"}));
-    EXPECT_EQ(handles, (QList<TWindowHandle>{3, 2, 7, 0}));
+    EXPECT_EQ(handles, (QList<TWindowHandle>{1003, 1002, 1007, 0}));
 }
 
 // The filter's verdicts follow the filter and the names: the user's change between checks or
@@ -609,28 +609,27 @@ TEST_F(TaskFixture, WindowsGoToTheirFirstTask)
 // window's new title. Each check a task is not left out of runs its script once, adding one.
 TEST_F(TaskFixture, FilterChangesCountAtTheNextCheck)
 {
-    OpenWindow(1, "Alpha");
-    OpenWindow(2, "Beta");
+    OpenWindow(1001, "Alpha");
+    OpenWindow(1002, "Beta");
     const TScript counting{
         TCode{{TRelation{"Integer", "Trust", "+", "1"}}, {Perform("SetTrust", LastCalculationResultMarker)}}};
     for (const char* name : {"Alpha", "Beta", "Gamma"})
         AddTask(name, 100).Code = counting;
-    Tasks[0].ProcessId = Tasks[0].Handle = 1;
-    Tasks[1].ProcessId = Tasks[1].Handle = 2;
+    Tasks[0].ProcessId = Tasks[0].Handle = 1001;
+    Tasks[1].ProcessId = Tasks[1].Handle = 1002;
     const auto trusts = [] { return QList<int>{Tasks[0].Trust, Tasks[1].Trust, Tasks[2].Trust}; };
     QTableWidget* filter = VelmoraTaskExpert->ExcludeTable;
     filter->setItem(0, 0, new QTableWidgetItem("alp"));
+    // Every turn checks.
+    VelmoraTaskExpert->SpeedTaskBar->setValue(1);
     StartManager();
     Tick();
     EXPECT_EQ(trusts(), (QList<int>{100, 101, 101}));
 
     filter->item(0, 0)->setText("GAM");
-    for (int i = 0; i < 3; ++i)
-        Tick();
+    Tick();
     EXPECT_EQ(trusts(), (QList<int>{101, 102, 101}));
 
-    Tick();
-    Tick();
     Tasks[1].Notification = "n";
     WhileWaiting = [filter](int) { filter->item(0, 0)->setText("bet"); };
     AnswerWith(VelmoraTaskAction->NothingNotification);
@@ -639,9 +638,9 @@ TEST_F(TaskFixture, FilterChangesCountAtTheNextCheck)
 
     filter->item(0, 0)->setText("ALP");
     Tasks[2].Code[0].Actions.append(Perform("SetName", "Alphabet"));
-    OpenWindow(2, "Alpha too");
-    for (int i = 0; i < 6; ++i)
-        Tick();
+    OpenWindow(1002, "Alpha too");
+    Tick();
+    Tick();
     EXPECT_EQ(Tasks[2].Name, "Alphabet");
     EXPECT_EQ(trusts(), (QList<int>{102, 4, 103})) << "left out once their names changed";
 }
@@ -651,10 +650,10 @@ TEST_F(TaskFixture, FilterChangesCountAtTheNextCheck)
 // ticks, a rule while the task has no window.
 TEST_F(TaskFixture, RequestsFromEveryRoadAreCarriedOut)
 {
-    OpenWindow(1, "One");
-    OpenWindow(2, "Two");
-    AddTask("One", 4, 1).ProcessId = 1;
-    AddTask("Two", 4, 2).ProcessId = 2;
+    OpenWindow(1001, "One");
+    OpenWindow(1002, "Two");
+    AddTask("One", 4, 1001).ProcessId = 1001;
+    AddTask("Two", 4, 1002).ProcessId = 1002;
     AddTask("Later", 4);
     StartManager();
     for (int i = 0; i < 3; ++i)
@@ -664,7 +663,7 @@ TEST_F(TaskFixture, RequestsFromEveryRoadAreCarriedOut)
     SelectedTask = 1;
     VelmoraTask->ActionTaskSuspendClick(nullptr);
     Tick();
-    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 2 2"});
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 1002 1002"});
 
     Tasks[1].Notification = "n";
     WhileWaiting = [](int) {
@@ -676,7 +675,7 @@ TEST_F(TaskFixture, RequestsFromEveryRoadAreCarriedOut)
     WhileWaiting = nullptr;
     EXPECT_TRUE(TakeCalls().isEmpty());
     Tick();
-    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 1 1"});
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 1001 1001"});
 
     {
         TTaskArray loaded = Tasks;
@@ -687,7 +686,7 @@ TEST_F(TaskFixture, RequestsFromEveryRoadAreCarriedOut)
         Tasks = loaded;
     }
     Tick();
-    EXPECT_EQ(TakeCalls(), (QStringList{"HandleKillOf 1 1", "ProcessResume 1"}));
+    EXPECT_EQ(TakeCalls(), (QStringList{"HandleKillOf 1001 1001", "ProcessResume 1001"}));
 
     Tasks[2].Code = {TCode{{}, {Perform("Running", "false")}}};
     for (int i = 0; i < 3; ++i)
@@ -696,9 +695,9 @@ TEST_F(TaskFixture, RequestsFromEveryRoadAreCarriedOut)
     Tasks[2].Code.clear();
     for (int i = 0; i < 6; ++i)
         Tick();
-    OpenWindow(3, "Later");
+    OpenWindow(1003, "Later");
     // A check, and the pass after it.
     for (int i = 0; i < 4; ++i)
         Tick();
-    EXPECT_EQ(TakeCalls(), QStringList{"HandleKillOf 3 3"});
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleKillOf 1003 1003"});
 }
