@@ -125,7 +125,7 @@ public:
         firstOfWindow_.removeIf([](const auto&) { return true; });
         windowed_.clear();
         for (int i = 0; i < Tasks.size(); ++i)
-            if (Tasks[i].Handle != 0)
+            if (Tasks.at(i).Handle != 0)
                 Windowed(i);
     }
 
@@ -151,20 +151,20 @@ public:
     int FirstOfName(int i)
     {
         Refresh();
-        return ofTask_[i].task;
+        return ofTask_.at(i).task;
     }
 
     // Whether the filter leaves Tasks[i]'s name out.
     bool Excluded(int i)
     {
         Refresh();
-        return ofTask_[i].excluded;
+        return ofTask_.at(i).excluded;
     }
 
     // Tasks[i] was updated or added: it may have another name or a window now.
     void Updated(int i)
     {
-        const TTask& task = Tasks[i];
+        const TTask& task = Tasks.at(i);
         if (task.Handle != 0)
             Windowed(i);
         if (stale_)
@@ -212,7 +212,7 @@ private:
     // Tasks[i] has a window: the first task of that window unless an earlier one is.
     void Windowed(int i)
     {
-        const TWindowHandle wnd = Tasks[i].Handle;
+        const TWindowHandle wnd = Tasks.at(i).Handle;
         const auto first = firstOfWindow_.constFind(wnd);
         if (first == firstOfWindow_.cend() || i < *first)
             firstOfWindow_.insert(wnd, i);
@@ -229,10 +229,10 @@ private:
             return found;
         int k = *first;
         // The task has shown another window since: the window's first task is looked for again.
-        if (Tasks[k].Handle != wnd) {
+        if (Tasks.at(k).Handle != wnd) {
             k = -1;
             for (const int i : std::as_const(windowed_))
-                if ((k == -1 || i < k) && Tasks[i].Handle == wnd)
+                if ((k == -1 || i < k) && Tasks.at(i).Handle == wnd)
                     k = i;
             if (k == -1)
                 firstOfWindow_.remove(wnd);
@@ -247,7 +247,7 @@ private:
         if (stale_ || names_.size() != Tasks.size())
             return false;
         for (int i = 0; i < Tasks.size(); ++i)
-            if (!SameText(names_[i], Tasks[i].Name))
+            if (!SameText(names_[i], Tasks.at(i).Name))
                 return false;
         return true;
     }
@@ -269,7 +269,7 @@ private:
 
     void Add(int i)
     {
-        const QString& name = Tasks[i].Name;
+        const QString& name = Tasks.at(i).Name;
         names_.append(name);
         auto first = first_.constFind(name);
         if (first == first_.cend())
@@ -395,12 +395,13 @@ void TVelmoraTask::taskInstance()
     for (int i = 0; i < tasks && i < Tasks.size(); ++i) {
         if (taskIndex.Excluded(i))
             continue;
-        TTask& task = Tasks[i];
+        // Read through a constant reference, written only where it changes: most tasks are read.
+        const TTask& task = Tasks.at(i);
         // Without a window a task does not run.
         if (task.Handle != 0)
-            AssignStatusString(task.Status, task.Name, task.Handle, NowRunningItems());
+            AssignStatusString(Tasks[i].Status, task.Name, task.Handle, NowRunningItems());
         else if (task.Status != Inactive)
-            task.Status = Inactive;
+            Tasks[i].Status = Inactive;
         if (task.Status != Inactive || task.Name.isEmpty())
             continue;
         const int idx = taskIndex.FirstOfName(i);
@@ -408,7 +409,7 @@ void TVelmoraTask::taskInstance()
             windowless.Read();
             windowlessRead = true;
         }
-        if (UpdateChangesNothing(Tasks[idx], windowless))
+        if (UpdateChangesNothing(Tasks.at(idx), windowless))
             continue;
         // A copy: the name must not change under the call that updates the task.
         performTaskChanges(QString(task.Name), 0, task.Trust, idx);
