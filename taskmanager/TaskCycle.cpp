@@ -86,16 +86,6 @@ QStringList ExcludeFragments()
     return fragments;
 }
 
-// True when one of the fragments occurs in the name, letters a to z in either case.
-bool Excluded(const QString& name, const QStringList& fragments)
-{
-    if (fragments.isEmpty())
-        return false;
-    const QString upper = UpperCaseAZ(name);
-    return std::any_of(fragments.cbegin(), fragments.cend(),
-                       [&](const QString& fragment) { return upper.contains(fragment); });
-}
-
 // "Process ID: " and the decimal of the window's process, written only when it changed.
 void AssignExecutable(QString& target, TWindowHandle wnd)
 {
@@ -109,49 +99,84 @@ void AssignExecutable(QString& target, TWindowHandle wnd)
     target = prefix + number;
 }
 
-// Where a check finds a task without reading every task: the first task of each name, kept
-// between checks, and the tasks that may have a window. The names are taken again only when the
-// list or a name changed since, whoever changed it (rules, loads, Remove): the index
-// shares each name's text, so a name written since holds another text. Within a check the cycle
-// reports each task it updated or added.
+// Where a check finds a task without reading every task: the first task of each name with the
+// exclude filter's verdict on the name, kept between checks and taken again only when the list, a
+// name or the filter changed since, whoever changed them (rules, loads, Remove, the user's edits):
+// the index shares each name's text, so a name written since holds another text. Beside it the
+// first task of each window, taken at each check. Within a check the cycle reports each task it
+// updated or added.
 class TaskIndex {
 public:
-    // At the start of a check, once the tasks whose windows are gone have lost them.
-    void Begin()
+    // What FindIncluded answers for a name that the filter leaves out.
+    static constexpr int ExcludedName = -2;
+
+    // At the start of a check, once the tasks whose windows are gone have lost them, with the
+    // filter's fragments as the check reads them.
+    void Begin(const QStringList& fragments)
     {
-        if (!Current())
+        if (fragments != fragments_) {
+            fragments_ = fragments;
+            otherVerdicts_.clear();
             stale_ = true;
+        } else if (!Current()) {
+            stale_ = true;
+        }
+        windows_.clear();
         windowed_.clear();
         for (int i = 0; i < Tasks.size(); ++i)
-            if (Tasks[i].Handle != 0)
+            if (const TWindowHandle wnd = Tasks.at(i).Handle; wnd != 0) {
+                windows_.emplace_back(wnd, i);
                 windowed_.append(i);
+            }
+        // Taken again only when a window changed hands since: most checks allocate nothing for it.
+        if (windowsChanged_ || windows_ != indexedWindows_) {
+            windowsChanged_ = false;
+            indexedWindows_ = windows_;
+            firstOfWindow_.clear();
+            for (const auto& [wnd, i] : windows_)
+                if (!firstOfWindow_.contains(wnd))
+                    firstOfWindow_.insert(wnd, i);
+        }
     }
 
     // As FindTask: the first task of the name or, before it, of the window.
     int Find(const QString& name, TWindowHandle wnd)
     {
         Refresh();
-        int found = first_.value(name, -1);
-        if (wnd != 0)
-            for (const int i : std::as_const(windowed_))
-                if ((found == -1 || i < found) && Tasks[i].Handle == wnd)
-                    found = i;
-        return found;
+        const auto first = first_.constFind(name);
+        return EarlierOfWindow(first == first_.cend() ? -1 : first->task, wnd);
+    }
+
+    // As Find for a window's name, or ExcludedName.
+    int FindIncluded(const QString& name, TWindowHandle wnd)
+    {
+        Refresh();
+        const auto first = first_.constFind(name);
+        if (first == first_.cend())
+            return OtherExcluded(name) ? ExcludedName : EarlierOfWindow(-1, wnd);
+        return first->excluded ? ExcludedName : EarlierOfWindow(first->task, wnd);
     }
 
     // The first task of Tasks[i]'s name.
     int FirstOfName(int i)
     {
         Refresh();
-        return firstOfTask_[i];
+        return ofTask_.at(i).task;
+    }
+
+    // Whether the filter leaves Tasks[i]'s name out.
+    bool Excluded(int i)
+    {
+        Refresh();
+        return ofTask_.at(i).excluded;
     }
 
     // Tasks[i] was updated or added: it may have another name or a window now.
     void Updated(int i)
     {
-        const TTask& task = Tasks[i];
-        if (task.Handle != 0 && !windowed_.contains(i))
-            windowed_.append(i);
+        const TTask& task = Tasks.at(i);
+        if (task.Handle != 0)
+            Windowed(i);
         if (stale_)
             return;
         if (i == names_.size())
@@ -161,9 +186,73 @@ public:
     }
 
 private:
+    struct Name {
+        int task = -1; // the first task of the name
+        bool excluded = false;
+    };
+
     static bool SameText(const QString& a, const QString& b)
     {
         return a.constData() == b.constData() && a.size() == b.size();
+    }
+
+    bool ExcludedByFilter(const QString& name) const
+    {
+        if (fragments_.isEmpty())
+            return false;
+        const QString upper = UpperCaseAZ(name);
+        return std::any_of(fragments_.cbegin(), fragments_.cend(),
+                           [&](const QString& fragment) { return upper.contains(fragment); });
+    }
+
+    // The verdict on a window's name that no task has: such windows are mostly the ones left out.
+    bool OtherExcluded(const QString& name)
+    {
+        if (fragments_.isEmpty())
+            return false;
+        const auto known = otherVerdicts_.constFind(name);
+        if (known != otherVerdicts_.cend())
+            return *known;
+        // Titles that keep changing must not fill it.
+        if (otherVerdicts_.size() >= MaxOtherVerdicts)
+            otherVerdicts_.clear();
+        return *otherVerdicts_.insert(name, ExcludedByFilter(name));
+    }
+
+    // Tasks[i] has a window now: the first task of that window unless an earlier one is.
+    void Windowed(int i)
+    {
+        const TWindowHandle wnd = Tasks.at(i).Handle;
+        const auto first = firstOfWindow_.constFind(wnd);
+        if (first == firstOfWindow_.cend() || i < *first) {
+            firstOfWindow_.insert(wnd, i);
+            windowsChanged_ = true;
+        }
+        windowed_.append(i);
+    }
+
+    // The earlier of `found` and the first task of the window.
+    int EarlierOfWindow(int found, TWindowHandle wnd)
+    {
+        if (wnd == 0)
+            return found;
+        const auto first = firstOfWindow_.constFind(wnd);
+        if (first == firstOfWindow_.cend())
+            return found;
+        int k = *first;
+        // The task has shown another window since: the window's first task is looked for again.
+        if (Tasks.at(k).Handle != wnd) {
+            k = -1;
+            for (const int i : std::as_const(windowed_))
+                if ((k == -1 || i < k) && Tasks.at(i).Handle == wnd)
+                    k = i;
+            if (k == -1)
+                firstOfWindow_.remove(wnd);
+            else
+                firstOfWindow_.insert(wnd, k);
+            windowsChanged_ = true;
+        }
+        return k != -1 && (found == -1 || k < found) ? k : found;
     }
 
     bool Current() const
@@ -171,7 +260,7 @@ private:
         if (stale_ || names_.size() != Tasks.size())
             return false;
         for (int i = 0; i < Tasks.size(); ++i)
-            if (!SameText(names_[i], Tasks[i].Name))
+            if (!SameText(names_[i], Tasks.at(i).Name))
                 return false;
         return true;
     }
@@ -183,29 +272,39 @@ private:
         stale_ = false;
         names_.clear();
         first_.clear();
-        firstOfTask_.clear();
+        ofTask_.clear();
         names_.reserve(Tasks.size());
         first_.reserve(Tasks.size());
-        firstOfTask_.reserve(Tasks.size());
+        ofTask_.reserve(Tasks.size());
         for (int i = 0; i < Tasks.size(); ++i)
             Add(i);
     }
 
     void Add(int i)
     {
-        const QString& name = Tasks[i].Name;
+        const QString& name = Tasks.at(i).Name;
         names_.append(name);
         auto first = first_.constFind(name);
         if (first == first_.cend())
-            first = first_.insert(name, i);
-        firstOfTask_.append(*first);
+            first = first_.insert(name, Name{i, ExcludedByFilter(name)});
+        ofTask_.append(*first);
     }
+
+    static constexpr qsizetype MaxOtherVerdicts = 1024;
 
     bool stale_ = true;
     QStringList names_;
-    QHash<QString, int> first_;
-    QList<int> firstOfTask_;
-    // Every task with a window, and maybe some that lost it since.
+    QHash<QString, Name> first_;
+    QList<Name> ofTask_;
+    QStringList fragments_;
+    QHash<QString, bool> otherVerdicts_;
+    // The first task of each window, and maybe a task that has shown another window since; taken
+    // from the windows of the tasks at a check's start, and changed within that check or not.
+    QHash<TWindowHandle, int> firstOfWindow_;
+    std::vector<std::pair<TWindowHandle, int>> windows_;
+    std::vector<std::pair<TWindowHandle, int>> indexedWindows_;
+    bool windowsChanged_ = false;
+    // Every task with a window, and maybe some that lost it since, some more than once.
     QList<int> windowed_;
 };
 
@@ -290,17 +389,16 @@ void TVelmoraTask::taskInstance()
             task.Handle = 0;
 
     ResumeStopsWithoutWindow(NowRunning);
-    taskIndex.Begin();
+    // The filter is read once: a check runs no message loop, so it cannot change during it.
+    taskIndex.Begin(ExcludeFragments());
 
-    // Read once: a check runs no message loop, so the filter cannot change during it.
-    const QStringList excluded = ExcludeFragments();
     const int windows = NowRunning->count();
     for (int i = 0; i < windows; ++i) {
         const QString name = NowRunning->item(i)->text();
         const TWindowHandle wnd = ItemWindow(NowRunning, i);
-        if (Excluded(name, excluded))
+        const int k = taskIndex.FindIncluded(name, wnd);
+        if (k == TaskIndex::ExcludedName)
             continue;
-        const int k = taskIndex.Find(name, wnd);
         // A known task keeps its name when its window now carries another title.
         const QString taskName = k == -1 ? name : Tasks[k].Name;
         if (!taskName.isEmpty())
@@ -312,14 +410,15 @@ void TVelmoraTask::taskInstance()
     bool windowlessRead = false;
     const int tasks = Tasks.size();
     for (int i = 0; i < tasks && i < Tasks.size(); ++i) {
-        TTask& task = Tasks[i];
-        if (Excluded(task.Name, excluded))
+        if (taskIndex.Excluded(i))
             continue;
+        // Read through a constant reference, written only where it changes: most tasks are read.
+        const TTask& task = Tasks.at(i);
         // Without a window a task does not run.
         if (task.Handle != 0)
-            AssignStatusString(task.Status, task.Name, task.Handle, NowRunningItems());
+            AssignStatusString(Tasks[i].Status, task.Name, task.Handle, NowRunningItems());
         else if (task.Status != Inactive)
-            task.Status = Inactive;
+            Tasks[i].Status = Inactive;
         if (task.Status != Inactive || task.Name.isEmpty())
             continue;
         const int idx = taskIndex.FirstOfName(i);
@@ -327,7 +426,7 @@ void TVelmoraTask::taskInstance()
             windowless.Read();
             windowlessRead = true;
         }
-        if (UpdateChangesNothing(Tasks[idx], windowless))
+        if (UpdateChangesNothing(Tasks.at(idx), windowless))
             continue;
         // A copy: the name must not change under the call that updates the task.
         performTaskChanges(QString(task.Name), 0, task.Trust, idx);
@@ -439,10 +538,11 @@ void CarryOutKill(TTask& task)
 
 void ProcessTaskRequests()
 {
+    // No record holds a request: the pass would carry out nothing.
+    if (HeldTaskRequests() == 0)
+        return;
     const NoticeRound round;
-    // Nothing asks about a dangerous task: its kill never waits behind another task's notice. The
-    // request is read first: it lies beside the others, so a pass over tasks with nothing pending
-    // reads little of each.
+    // Nothing asks about a dangerous task: its kill never waits behind another task's notice.
     for (TTask& task : Tasks) {
         if (task.KillRequested && task.Trust == -4)
             CarryOutKill(task);

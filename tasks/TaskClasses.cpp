@@ -4,6 +4,20 @@ TTaskArray Tasks;
 TTask EveryTask;
 QString LastCalculationResult;
 
+namespace {
+int heldTaskRequests = 0;
+} // namespace
+
+int HeldTaskRequests()
+{
+    return heldTaskRequests;
+}
+
+void ChangeHeldTaskRequests(int Change)
+{
+    heldTaskRequests += Change;
+}
+
 QString UpperCaseAZ(const QString& Text)
 {
     QString result = Text;

@@ -4,6 +4,7 @@
 // form of the task database. Plain value records with free routines; every copy is independent.
 
 #include "tasks/TaskErrors.h"
+#include "tasks/TaskRequest.h"
 
 #include <QList>
 #include <QString>
@@ -73,11 +74,11 @@ struct TTask {
 
     TScript Code;
 
-    bool KillRequested = false;
-    bool SuspendRequested = false;
-    bool ResumeRequested = false;
-    QString Notification; // pending notice; empty: none
-    int TrustChange = 0;  // pending change of trust; 0: none
+    TTaskRequest<bool> KillRequested;
+    TTaskRequest<bool> SuspendRequested;
+    TTaskRequest<bool> ResumeRequested;
+    TTaskRequest<QString> Notification; // pending notice; empty: none
+    TTaskRequest<int> TrustChange;      // pending change of trust; 0: none
 
     bool operator==(const TTask&) const = default;
 };

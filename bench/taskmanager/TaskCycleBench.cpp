@@ -1,6 +1,7 @@
 // One turn of the task tick's loop as the timer runs it, task window hidden: a turn with a check
-// over the scripted library (every task runs a five-code "Every Task" script), and a turn without a
-// check over the real library with 50 windows on the display, with or without a window manager
+// over the scripted library (every task runs a five-code "Every Task" script), with or without an
+// exclude entry, the three ticks of one check at the usual speed, and a turn without a check over
+// the real library with 50 windows on the display, with or without a window manager
 // (tests/with-xvfb.sh --wm, or --twm for one that keeps no client list). Each reports the memory
 // allocations of one turn.
 #include "platform/EnumWindows.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <csignal>
@@ -101,14 +103,15 @@ void Tick()
     VelmoraMain->TaskTimerTimer(VelmoraMain->TaskTimer);
 }
 
-// Runs the measured turns, counting their allocations.
-void MeasureTurns(benchmark::State& state, int windows)
+// Runs the measured turns of `ticks` ticks each, counting their allocations.
+void MeasureTurns(benchmark::State& state, int windows, int ticks = 1)
 {
     long turns = 0;
     allocations = 0;
     for (auto _ : state) {
         counting = true;
-        Tick();
+        for (int tick = 0; tick < ticks; ++tick)
+            Tick();
         counting = false;
         ++turns;
     }
@@ -143,14 +146,21 @@ void OpenScriptedWindows(const Program& program, int count)
     });
 }
 
+struct CheckSetting {
+    bool rules = true;    // the global script
+    bool exclude = false; // an exclude entry that leaves out no window
+    int speed = 1;        // a check every `speed` ticks; a turn is the ticks of one check
+};
+
 // Known, trusted tasks whose windows do not change, after `inactive` trusted tasks whose windows
-// are gone, as a long-kept database holds them; every turn checks, with or without the global
-// script.
-void MeasureCheckTurns(benchmark::State& state, int windows, int inactive, bool rules = true)
+// are gone, as a long-kept database holds them.
+void MeasureCheckTurns(benchmark::State& state, int windows, int inactive, CheckSetting setting = {})
 {
     Program program(FAKE_BREVANT);
     OpenScriptedWindows(program, windows);
-    VelmoraTaskExpert->SpeedTaskBar->setValue(1);
+    VelmoraTaskExpert->SpeedTaskBar->setValue(setting.speed);
+    if (setting.exclude)
+        VelmoraTaskExpert->ExcludeTable->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Private")));
     for (int i = 1; i <= inactive; ++i) {
         TTask& task = Tasks.emplace_back();
         task.Name = QStringLiteral("Closed program %1").arg(i);
@@ -161,15 +171,16 @@ void MeasureCheckTurns(benchmark::State& state, int windows, int inactive, bool 
         task.Trust = 4;
         task.Notification.clear();
     }
-    if (rules)
+    if (setting.rules)
         EveryTask.Code = {
             TCode{{Relation("Integer", "Memory", ">", "500")}, {Action("Notification", "big")}},
             TCode{{Relation("String", "Status", "==", "Running")}, {Action("Nothing", "running")}},
             TCode{{Relation("Integer", "Trust", "<", "0")}, {Action("Running", "false")}},
             TCode{{Relation("String", "Name", "==", "Other")}, {Action("SetTrust", "0")}},
             TCode{{Relation("Boolean", "Responding", "==", "False")}, {Action("Notification", "hung")}}};
-    Tick();
-    MeasureTurns(state, windows);
+    for (int tick = 0; tick < setting.speed; ++tick)
+        Tick();
+    MeasureTurns(state, windows, setting.speed);
     if (Tasks.size() != windows + inactive)
         state.SkipWithError("the tasks are not the windows and the inactive tasks");
 }
@@ -179,6 +190,12 @@ void CheckTurn(benchmark::State& state)
     MeasureCheckTurns(state, static_cast<int>(state.range(0)), 0);
 }
 BENCHMARK(CheckTurn)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void CheckTurnWithExcludeEntry(benchmark::State& state)
+{
+    MeasureCheckTurns(state, static_cast<int>(state.range(0)), 0, {.exclude = true});
+}
+BENCHMARK(CheckTurnWithExcludeEntry)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // 20 windows beside thousands of tasks whose windows are gone.
 void InactiveTasksCheckTurn(benchmark::State& state)
@@ -190,9 +207,18 @@ BENCHMARK(InactiveTasksCheckTurn)->Arg(7000)->Unit(benchmark::kMicrosecond);
 // The same without any rule, beside the 20 windows alone.
 void InactiveTasksCheckTurnWithoutRules(benchmark::State& state)
 {
-    MeasureCheckTurns(state, 20, static_cast<int>(state.range(0)), false);
+    MeasureCheckTurns(state, 20, static_cast<int>(state.range(0)), {.rules = false});
 }
 BENCHMARK(InactiveTasksCheckTurnWithoutRules)->Arg(0)->Arg(7000)->Unit(benchmark::kMicrosecond);
+
+// As the program runs by default beside the 20 windows: a check every three ticks, no rule, an
+// exclude entry; a turn is the three ticks of one check.
+void InactiveTasksCheckPeriod(benchmark::State& state)
+{
+    MeasureCheckTurns(state, 20, static_cast<int>(state.range(0)),
+                      {.rules = false, .exclude = true, .speed = 3});
+}
+BENCHMARK(InactiveTasksCheckPeriod)->Arg(0)->Arg(7000)->Unit(benchmark::kMicrosecond);
 
 // The program's own cost of a turn without a check: the scripted library enumerates for free.
 void ScriptedEnumerationTurn(benchmark::State& state)

@@ -580,3 +580,124 @@ TEST_F(TaskFixture, WindowIdTakenDuringTheWaitIsLeftAlone)
     EXPECT_EQ(Tasks[0].Handle, 0u);
     EXPECT_TRUE(Tasks[0].KillRequested) << "the request waits for the task";
 }
+
+// A window goes to the first task of its name or, before it, of the window, also when that task
+// took another window earlier in the same check.
+TEST_F(TaskFixture, WindowsGoToTheirFirstTask)
+{
+    OpenWindow(1003, "Twin");
+    OpenWindow(1002, "Retitled");
+    OpenWindow(1007, "Y");
+    AddTask("Twin", 4, 1002).ProcessId = 1002;
+    AddTask("Late", 4, 1002).ProcessId = 1002;
+    AddTask("X", 4, 1007).ProcessId = 1007;
+    AddTask("Y", 4);
+    StartManager();
+    Tick();
+    QStringList names;
+    QList<TWindowHandle> handles;
+    for (const TTask& task : Tasks) {
+        names << task.Name;
+        handles << task.Handle;
+    }
+    EXPECT_EQ(names, (QStringList{"Twin", "Late", "X", "Y"}));
+    EXPECT_EQ(handles, (QList<TWindowHandle>{1003, 1002, 1007, 0}));
+}
+
+// The filter's verdicts follow the filter and the names: the user's change between checks or
+// during a notice's wait counts at the next check, and so does a name written by a rule or a
+// window's new title. Each check a task is not left out of runs its script once, adding one.
+TEST_F(TaskFixture, FilterChangesCountAtTheNextCheck)
+{
+    OpenWindow(1001, "Alpha");
+    OpenWindow(1002, "Beta");
+    const TScript counting{
+        TCode{{TRelation{"Integer", "Trust", "+", "1"}}, {Perform("SetTrust", LastCalculationResultMarker)}}};
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        AddTask(name, 100).Code = counting;
+    Tasks[0].ProcessId = Tasks[0].Handle = 1001;
+    Tasks[1].ProcessId = Tasks[1].Handle = 1002;
+    const auto trusts = [] { return QList<int>{Tasks[0].Trust, Tasks[1].Trust, Tasks[2].Trust}; };
+    QTableWidget* filter = VelmoraTaskExpert->ExcludeTable;
+    filter->setItem(0, 0, new QTableWidgetItem("alp"));
+    // Every turn checks.
+    VelmoraTaskExpert->SpeedTaskBar->setValue(1);
+    StartManager();
+    Tick();
+    EXPECT_EQ(trusts(), (QList<int>{100, 101, 101}));
+
+    filter->item(0, 0)->setText("GAM");
+    Tick();
+    EXPECT_EQ(trusts(), (QList<int>{101, 102, 101}));
+
+    Tasks[1].Notification = "n";
+    WhileWaiting = [filter](int) { filter->item(0, 0)->setText("bet"); };
+    AnswerWith(VelmoraTaskAction->NothingNotification);
+    Tick();
+    EXPECT_EQ(trusts(), (QList<int>{102, 4, 102})) << "the answer holds the trust to 4";
+
+    filter->item(0, 0)->setText("ALP");
+    Tasks[2].Code[0].Actions.append(Perform("SetName", "Alphabet"));
+    OpenWindow(1002, "Alpha too");
+    Tick();
+    Tick();
+    EXPECT_EQ(Tasks[2].Name, "Alphabet");
+    EXPECT_EQ(trusts(), (QList<int>{102, 4, 103})) << "left out once their names changed";
+}
+
+// With nothing pending a tick reads no task, yet a request is carried out whatever set it: a
+// command between ticks or during another task's notice, a list put in place whole after quiet
+// ticks, a rule while the task has no window.
+TEST_F(TaskFixture, RequestsFromEveryRoadAreCarriedOut)
+{
+    OpenWindow(1001, "One");
+    OpenWindow(1002, "Two");
+    AddTask("One", 4, 1001).ProcessId = 1001;
+    AddTask("Two", 4, 1002).ProcessId = 1002;
+    AddTask("Later", 4);
+    StartManager();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_TRUE(TakeCalls().isEmpty());
+
+    SelectedTask = 1;
+    VelmoraTask->ActionTaskSuspendClick(nullptr);
+    Tick();
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 1002 1002"});
+
+    Tasks[1].Notification = "n";
+    WhileWaiting = [](int) {
+        SelectedTask = 0;
+        VelmoraTask->ActionTaskSuspendClick(nullptr);
+    };
+    AnswerWith(VelmoraTaskAction->NothingNotification);
+    Tick();
+    WhileWaiting = nullptr;
+    EXPECT_TRUE(TakeCalls().isEmpty());
+    Tick();
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 1001 1001"});
+
+    {
+        TTaskArray loaded = Tasks;
+        loaded[0].KillRequested = true;
+        for (int i = 0; i < 3; ++i)
+            Tick();
+        EXPECT_TRUE(TakeCalls().isEmpty());
+        Tasks = loaded;
+    }
+    Tick();
+    EXPECT_EQ(TakeCalls(), (QStringList{"HandleKillOf 1001 1001", "ProcessResume 1001"}));
+
+    Tasks[2].Code = {TCode{{}, {Perform("Running", "false")}}};
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    ASSERT_TRUE(Tasks[2].KillRequested);
+    Tasks[2].Code.clear();
+    for (int i = 0; i < 6; ++i)
+        Tick();
+    OpenWindow(1003, "Later");
+    // A check, and the pass after it.
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleKillOf 1003 1003"});
+}
