@@ -51,6 +51,15 @@ QCheckBox* CheckBox(QWidget* owner, const QString& name, const QString& caption,
     return box;
 }
 
+void NamePages(QTabWidget* pages, const QString& name)
+{
+    pages->setAccessibleName(name);
+    for (int page = 0; page < pages->count(); ++page)
+        for (QPlainTextEdit* text : pages->widget(page)->findChildren<QPlainTextEdit*>())
+            if (text->isReadOnly())
+                text->setAccessibleName(pages->tabText(page));
+}
+
 void FixSize(QWidget* window, QSize size)
 {
     // Every page's caption stays in view: the window grows rather than scroll its tabs.

@@ -8,6 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSize;
+class QTabWidget;
 class QTableWidget;
 class QWidget;
 
@@ -20,6 +21,9 @@ QLabel* Label(QWidget* owner, const QString& name, const QString& caption);
 QTableWidget* Grid(QWidget* owner, const QString& name, int rows, int columns);
 // Fixed text that can be neither edited nor focused; each entry is one line, blanks kept.
 QPlainTextEdit* Description(QWidget* owner, const QString& name, const QStringList& lines);
+// Names a window's pages for screen readers: the page area, a Tab stop, by `name`, and each fixed text on
+// a page by the page's title, the caption beside it.
+void NamePages(QTabWidget* pages, const QString& name);
 // Fixes a window at `size`, or larger where its controls need more room to show their texts whole.
 // Call it once the window's layout holds every control.
 void FixSize(QWidget* window, QSize size);

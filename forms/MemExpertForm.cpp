@@ -77,6 +77,7 @@ void TVelmoraMemExpert::BuildForm()
     safety->addWidget(SafetyMemoryDescription);
     ExpertOptionsTab->addTab(MemorySafetyTab, QStringLiteral("Memory Safety"));
     ExpertOptionsTab->setCurrentWidget(ErrorLogTab);
+    NamePages(ExpertOptionsTab, QStringLiteral("Expert Options"));
 
     HideExpertOptions = Button(this, "HideExpertOptions", QStringLiteral("Close Expert Options"));
 

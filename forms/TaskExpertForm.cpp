@@ -162,6 +162,7 @@ void TVelmoraTaskExpert::BuildForm()
     static_cast<QVBoxLayout*>(Excludes->layout())->addLayout(rowButtons);
 
     ExpertOptionsTab->setCurrentWidget(DataUpdate);
+    NamePages(ExpertOptionsTab, QStringLiteral("Expert Options"));
     HideExpertOptions = Button(this, "HideExpertOptions", QStringLiteral("Close Expert Options"));
 
     auto* layout = new QVBoxLayout(this);

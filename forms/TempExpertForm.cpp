@@ -107,6 +107,7 @@ void TVelmoraTempExpert::BuildForm()
     saveLayout->addStretch();
 
     ExpertOptionsTab->setCurrentIndex(0);
+    NamePages(ExpertOptionsTab, QStringLiteral("Expert Options"));
 
     HideExpertOptions = new QPushButton(QStringLiteral("Close Expert Options"), this);
     HideExpertOptions->setObjectName(QStringLiteral("HideExpertOptions"));

@@ -89,6 +89,17 @@ bool OffersResume(const TTask& task, const QString& status)
     return task.Suspended || status == QLatin1String("Suspended");
 }
 
+// Shows one of two commands that share one place, or neither. A command hidden while it has the focus
+// hands it to the one now in its place: Qt would pass it on along the Tab chain, where the next key
+// press would meet whatever command comes next.
+void ShowInPlace(QWidget* shown, QWidget* hidden, bool visible)
+{
+    shown->setVisible(visible);
+    if (visible && hidden->hasFocus())
+        shown->setFocus(Qt::OtherFocusReason);
+    hidden->setVisible(false);
+}
+
 } // namespace
 
 const BrevantWindowList& NowRunningItems()
@@ -198,9 +209,15 @@ void TVelmoraTask::updateTaskList()
 void TVelmoraTask::TaskDescription(int sel)
 {
     const bool valid = sel >= 0 && sel < Tasks.size();
-    for (QWidget* command : {static_cast<QWidget*>(DatabaseRemove), static_cast<QWidget*>(CustomTrustButton),
-                             static_cast<QWidget*>(CustomTrustBar), static_cast<QWidget*>(ActionTaskSuspend),
-                             static_cast<QWidget*>(ActionTaskResume), static_cast<QWidget*>(ActionTaskKill)})
+    const auto commands = {static_cast<QWidget*>(DatabaseRemove),   static_cast<QWidget*>(CustomTrustButton),
+                           static_cast<QWidget*>(CustomTrustBar),   static_cast<QWidget*>(ActionTaskSuspend),
+                           static_cast<QWidget*>(ActionTaskResume), static_cast<QWidget*>(ActionTaskKill),
+                           static_cast<QWidget*>(MonitorButton)};
+    // Disabled under the focus, a command would pass it on along the Tab chain to the first one still
+    // enabled, the manager's start and stop: the focus goes to the grid, where a task is picked.
+    if (!valid && std::ranges::find(commands, focusWidget()) != commands.end())
+        TaskList->setFocus(Qt::OtherFocusReason);
+    for (QWidget* command : commands)
         command->setEnabled(valid);
     // A monitor samples through the task library, which the window can be without (it is still
     // reached from the icon's menu); the binding takes the library whole or not at all.
@@ -225,9 +242,10 @@ void TVelmoraTask::TaskDescription(int sel)
     DescriptionStatus->setText(QStringLiteral("Current Status: ") + status);
     DescriptionTrust->setText(QStringLiteral("User Trust: ") + TrustDescription(task.Trust));
     ShowNewTrust(QStringLiteral("New Trust: ") + TrustDescription(CustomTrustBar->value()));
-    const bool stopped = OffersResume(task, status);
-    ActionTaskResume->setVisible(stopped && TaskAdvanced);
-    ActionTaskSuspend->setVisible(!stopped && TaskAdvanced);
+    if (OffersResume(task, status))
+        ShowInPlace(ActionTaskResume, ActionTaskSuspend, TaskAdvanced);
+    else
+        ShowInPlace(ActionTaskSuspend, ActionTaskResume, TaskAdvanced);
 }
 
 void TVelmoraTask::MonitorButtonClick(QObject*)
@@ -447,8 +465,7 @@ void TVelmoraTask::AdvancedTaskClick(QObject*)
          std::initializer_list<QWidget*>{CustomTrustLabel, CustomTrustButton, CustomTrustBar, DatabaseRemove,
                                          TaskScriptButton, MonitorButton})
         control->setVisible(TaskAdvanced);
-    ActionTaskResume->setVisible(false);
-    ActionTaskSuspend->setVisible(TaskAdvanced);
+    ShowInPlace(ActionTaskSuspend, ActionTaskResume, TaskAdvanced);
     ActionTaskKill->setVisible(TaskAdvanced);
     if (!isMaximized())
         resize(width(), TaskAdvanced ? 530 : 450);

@@ -91,17 +91,19 @@ std::string CutTexts(QWidget* window)
     return cut.join(QLatin1Char('\n')).toStdString();
 }
 
-// Every shown control that a screen reader finds without a name: whatever takes the focus (itself,
-// not through another), and the gauges and bars that show a figure. A fixed text is read whole.
+// Every shown control that a screen reader finds without a name: whatever takes the focus, itself or
+// through a part of its own (a page area through its page titles; a part that hands the focus to its
+// whole is named by the whole), the gauges and bars that show a figure, and the fixed texts.
 std::string Unnamed(QWidget* window)
 {
     QStringList unnamed;
     for (QWidget* control : window->findChildren<QWidget*>()) {
-        const bool met = ((control->focusPolicy() & Qt::TabFocus) != 0 && control->focusProxy() == nullptr) ||
-                         qobject_cast<TGauge*>(control) || qobject_cast<QProgressBar*>(control);
-        auto* text = qobject_cast<QPlainTextEdit*>(control);
-        const bool fixed = text != nullptr && !text->isEnabled() && !text->toPlainText().isEmpty();
-        if (met && !fixed && control->isVisible() &&
+        const bool focused =
+            (control->focusPolicy() & Qt::TabFocus) != 0 &&
+            (control->focusProxy() == nullptr || control->isAncestorOf(control->focusProxy()));
+        const bool met = focused || qobject_cast<TGauge*>(control) || qobject_cast<QProgressBar*>(control) ||
+                         qobject_cast<QPlainTextEdit*>(control);
+        if (met && control->isVisible() &&
             QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
             unnamed.append(window->objectName() + QLatin1Char('.') + control->objectName() +
                            QLatin1Char(' ') + control->metaObject()->className());

@@ -14,6 +14,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/WorkingFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -47,6 +49,13 @@ bool Listed(BrevantWindow window)
         },
         nullptr);
     return found;
+}
+
+// The object name of the control with the keyboard focus; empty for none.
+std::string Focused()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused->objectName().toStdString() : std::string();
 }
 
 // The program's windows over the real library; the test runs the ticks, and `user` gives the button
@@ -129,6 +138,9 @@ protected:
     }
 
     static bool ManagerMixesUpReusedIds() { return qEnvironmentVariableIsSet("WAYLAND_DISPLAY"); }
+    // Weston's headless session has no keyboard, and its window manager takes back any focus a client
+    // sets: a key pressed through the X server reaches no window.
+    static bool KeysReachNoWindow() { return qEnvironmentVariableIsSet("WAYLAND_DISPLAY"); }
 
     static void Tick() { VelmoraMain->TaskTimerTimer(VelmoraMain->TaskTimer); }
 
@@ -411,6 +423,59 @@ TEST_F(TaskRoad, ProgramsStoppedForATaskAreResumedWhateverWindowItShows)
     Tick();
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(WaitUntil([&] { return ProcessState(frozen->Pid()) != 'T'; }));
+}
+
+// By keyboard alone, through the display: Space on Suspend stops the program and leaves the focus on
+// Resume, which took its place; a second Space resumes it. The focus never reaches Kill.
+TEST_F(TaskRoad, SpaceOnSuspendLeavesTheFocusOnResumeAndASecondSpaceResumes)
+{
+    if (KeysReachNoWindow())
+        GTEST_SKIP() << "weston's headless session gives no X window the keyboard";
+    auto program = Program(QStringLiteral("Keyed"));
+    ASSERT_TRUE(WaitUntil([&] { return Listed(program->Window()); }));
+    Tasks = {TTask()};
+    Tasks[0].Name = QStringLiteral("Keyed");
+    Tasks[0].Trust = 3;
+    VelmoraTask->ManagerStarted = true;
+    Tick();
+    ASSERT_EQ(Tasks[0].ProcessId, program->Pid());
+    VelmoraTask->show();
+    VelmoraTask->updateTaskList();
+    VelmoraTask->AdvancedTask->click();
+    VelmoraTask->TaskList->setCurrentCell(0, 0);
+    VelmoraTask->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(VelmoraTask));
+    VelmoraTask->ActionTaskSuspend->setFocus(Qt::TabFocusReason);
+    bool killFocused = false;
+    const QObject watch;
+    QObject::connect(qApp, &QApplication::focusChanged, &watch,
+                     [&](QWidget*, QWidget* now) { killFocused |= now == VelmoraTask->ActionTaskKill; });
+    // A real key press and release, taken by whatever window has the keyboard.
+    const auto space = [] {
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")}),
+            0);
+    };
+
+    space();
+    ASSERT_TRUE(WaitUntil([] {
+        QCoreApplication::processEvents();
+        return Tasks[0].Suspended;
+    })) << "Space on Suspend did nothing";
+    EXPECT_EQ(Focused(), "ActionTaskResume");
+    ProcessTaskRequests();
+    EXPECT_TRUE(WaitUntil([&] { return ProcessState(program->Pid()) == 'T'; }));
+
+    space();
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return ProcessState(program->Pid()) != 'T';
+    })) << "the second Space did not resume the program";
+    EXPECT_EQ(Focused(), "ActionTaskSuspend");
+    ProcessTaskRequests();
+    EXPECT_FALSE(Tasks[0].KillRequested);
+    EXPECT_EQ(program->WaitForEnd(std::chrono::milliseconds(200)), -1) << "the program was killed";
+    EXPECT_FALSE(killFocused) << "the focus reached Kill";
 }
 
 // A saved Distrusted program that runs before the manager starts is new by name to the run: the

@@ -54,6 +54,13 @@ QStringList Column(int column)
     return texts;
 }
 
+// The object name of the control with the keyboard focus; empty for none.
+std::string Focused()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused->objectName().toStdString() : std::string();
+}
+
 // The task window shown, with the tasks given, as the user sees it.
 class TaskWindowTest : public TaskFixture {
 protected:
@@ -313,6 +320,36 @@ TEST_F(TaskWindowTest, ArrowsPickATaskAndTabReachesItsCommands)
     ASSERT_TRUE(tabTo(VelmoraTask->TaskList, Qt::ShiftModifier));
     QTest::keyClick(VelmoraTask->TaskList, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), VelmoraTask->HideTaskManager);
+}
+
+// Commands taken from under the focus: Suspend and Resume hand it to each other, also when a tick finds
+// the program stopped or woken from outside, and Remove hands it to the grid. It never passes on along
+// the Tab chain to Kill or to the manager's stop.
+TEST_F(TaskWindowTest, TheFocusGoesToTheCommandInPlaceOfOneTakenAway)
+{
+    OpenWindow(7, "Editor");
+    Tasks = {Task("Editor", "fakeapp", 3)};
+    StartManager();
+    Tick();
+    Show(Tasks);
+    VelmoraTask->AdvancedTask->click();
+    VelmoraTask->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(VelmoraTask));
+    Press(0, Qt::LeftButton);
+    VelmoraTask->ActionTaskSuspend->setFocus(Qt::TabFocusReason);
+    SetText(7, "status", "Suspended");
+    Tick();
+    EXPECT_EQ(Focused(), "ActionTaskResume");
+    SetText(7, "status", "Running");
+    Tick();
+    EXPECT_EQ(Focused(), "ActionTaskSuspend");
+
+    VelmoraTask->DatabaseRemove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(VelmoraTask->DatabaseRemove, Qt::Key_Space);
+    ASSERT_TRUE(Tasks.isEmpty());
+    EXPECT_EQ(Focused(), "TaskList");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(VelmoraTask->ManagerStarted) << "a second Space stopped the manager";
 }
 
 TEST_F(TaskWindowTest, ResumeCancelsASuspendNotYetCarriedOut)
