@@ -575,7 +575,9 @@ void ProcessTaskRequests()
             task.Handle = 0;
         if (task.SuspendRequested && task.Handle != 0) {
             SuspendTaskWindow(task.Handle, task.ProcessId, task.StoppedProcesses);
-            task.Suspended = true;
+            // Suspended while a process stopped for it is held: a window with no process here to
+            // stop claims no suspension.
+            task.Suspended = !task.StoppedProcesses.isEmpty();
             task.SuspendRequested = false;
         }
         if (task.ResumeRequested && task.Handle != 0) {

@@ -440,8 +440,12 @@ void TVelmoraTask::ActionTaskKillClick(QObject*)
 void TVelmoraTask::ActionTaskSuspendClick(QObject*)
 {
     if (TaskSelected()) {
-        Tasks[SelectedTask].Suspended = true;
-        Tasks[SelectedTask].SuspendRequested = true;
+        TTask& task = Tasks[SelectedTask];
+        // A running window with no process here to stop (a program of another machine) is not
+        // shown suspended; the request finds that out again.
+        if (task.Handle == 0 || task.ProcessId != 0)
+            task.Suspended = true;
+        task.SuspendRequested = true;
     }
     TaskDescription(SelectedTask);
 }

@@ -168,6 +168,11 @@ std::string ProgramName(int32_t pid)
     return command;
 }
 
+bool IsRelay(int32_t pid)
+{
+    return ProgramName(pid) == "ssh";
+}
+
 std::vector<int32_t> SelfAndAncestors(int32_t pid)
 {
     std::vector<int32_t> chain;

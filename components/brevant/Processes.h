@@ -48,6 +48,11 @@ bool IsDead(const ProcessStat& stat);
 // command name; empty when the process does not exist.
 std::string ProgramName(int32_t pid);
 
+// The process carries other programs' X connections: the ssh client holds the connection of every
+// program its logins forward, so the server names it as the owner of all their windows, and a
+// signal to it would reach all of them and the login.
+bool IsRelay(int32_t pid);
+
 // The process, its parent, its parent's parent ... up to (not including) pid 0.
 std::vector<int32_t> SelfAndAncestors(int32_t pid);
 

@@ -15,9 +15,9 @@ struct WindowFacts {
     int32_t pid = 0;
     // The pid is only the window's own claim: the server could not name the window's client.
     bool pidClaimed = false;
-    // Its program runs on another machine (WM_CLIENT_MACHINE names another host): the process
-    // that holds its connection here is a relay of many programs, so it has no pid.
-    bool remote = false;
+    // The process that holds its connection relays many programs' connections (IsRelay): the
+    // window has no process here to signal, and its own claim names none.
+    bool relayed = false;
     bool desktop = false;
     bool minimized = false;
     bool maximized = false;

@@ -89,6 +89,19 @@ protected:
         QTest::mouseRelease(VelmoraTask->TaskList->viewport(), button, {}, cell.center());
     }
 
+    // The manager checking at every tick, with the one task of the window open, chosen in the grid,
+    // its commands shown.
+    void ChooseRunningTask(const char* name)
+    {
+        Tasks = {Task(name, "fakeapp", 3)};
+        VelmoraTaskExpert->SpeedTaskBar->setValue(1);
+        StartManager();
+        Tick();
+        Show(Tasks);
+        VelmoraTask->AdvancedTask->click();
+        Press(0, Qt::LeftButton);
+    }
+
     bool menuOpened = false;
     bool resumeEnabled = false;
 };
@@ -430,13 +443,7 @@ TEST_F(TaskWindowTest, ProgramLeftStoppedIsOfferedResume)
 {
     OpenWindow(7, "Editor");
     SetText(7, "status", "Suspended");
-    Tasks = {Task("Editor", "fakeapp", 3)};
-    VelmoraTaskExpert->SpeedTaskBar->setValue(1);
-    StartManager();
-    Tick();
-    Show(Tasks);
-    VelmoraTask->AdvancedTask->click();
-    Press(0, Qt::LeftButton);
+    ChooseRunningTask("Editor");
     EXPECT_FALSE(VelmoraTask->ActionTaskResume->isHidden());
     EXPECT_TRUE(VelmoraTask->ActionTaskSuspend->isHidden());
     Press(0, Qt::RightButton, VelmoraTask->ResumeMenu);
@@ -453,6 +460,25 @@ TEST_F(TaskWindowTest, ProgramLeftStoppedIsOfferedResume)
     TakeCalls();
     VelmoraTask->ActionTaskResume->click();
     EXPECT_EQ(TakeCalls(), (QStringList{"HandleResume 9", "ProcessResume 7"}));
+}
+
+// A window with no process here to stop (a program of another machine) is never shown suspended:
+// not at the command, nor after the request that stopped nothing.
+TEST_F(TaskWindowTest, SuspendThatStopsNothingIsNotShown)
+{
+    OpenWindow(7, "Remote");
+    SetFacts(7, 0, 0, true);
+    ChooseRunningTask("Remote");
+    VelmoraTask->ActionTaskSuspend->click();
+    EXPECT_TRUE(VelmoraTask->ActionTaskResume->isHidden());
+    Press(0, Qt::RightButton, VelmoraTask->SuspendMenu);
+    Press(0, Qt::RightButton);
+    EXPECT_FALSE(resumeEnabled);
+    Tick();
+    EXPECT_EQ(TakeCalls(), QStringList{"HandleSuspendOf 7 0"});
+    EXPECT_FALSE(Tasks[0].Suspended);
+    EXPECT_EQ(Column(2)[0], "Running");
+    EXPECT_TRUE(VelmoraTask->ActionTaskResume->isHidden());
 }
 
 TEST_F(TaskWindowTest, ScriptEditorKeepsItsTaskWhenTheListChanges)

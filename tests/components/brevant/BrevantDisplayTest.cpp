@@ -1,15 +1,21 @@
 // Displays of the test's own: one without the X-Resource extension, where a window's own process
-// id claim is all there is, one reached through a relay by programs of another machine, and one
-// that goes away and comes back.
+// id claim is all there is, one reached by programs of a remote login, and one that goes away and
+// comes back.
 #include "BrevantSupport.h"
 
-#include <algorithm>
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
 #include <random>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,48 +171,222 @@ TEST(BrevantDisplayTest, ClaimsOfProcessZeroAndOneAreNeverSignalled)
     }
 }
 
-// The server names the relay that carries programs of another machine as the owner of all their
-// windows. It is never signalled: a suspension or hold leaves them running, and a kill ends the
-// one program's connection.
-TEST(BrevantDisplayTest, ProgramsOfAnotherMachineAreEndedByTheirConnectionNeverThroughTheirRelay)
+// Ends a process the test started, without waiting on one that would not end.
+void KillAndReap(pid_t pid)
 {
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Runs a short command to its end; false when it failed or took more than 20 s.
+bool RunToEnd(const std::vector<std::string>& arguments)
+{
+    const pid_t pid = Spawn(arguments);
+    int status = -1;
+    if (!WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(20))) {
+        KillAndReap(pid);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A login to this machine through a real ssh: an sshd of the test's own on a free port of
+// 127.0.0.1, under a host name of its own, and an ssh client that forwards X for every program of
+// the login, as `ssh -X` does. The sshd is the first process of a pid namespace, so ending it ends
+// every program of the login.
+class RemoteLogin {
+public:
+    RemoteLogin(const std::filesystem::path& folder, const std::string& host)
+        : control_(folder / "control")
+    {
+        const auto at = [&](const char* name) { return (folder / name).string(); };
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::bind(probe, reinterpret_cast<const sockaddr*>(&address), length);
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(probe);
+        const std::string port = std::to_string(ntohs(address.sin_port));
+        std::ofstream(at("sshd_config"))
+            << "ListenAddress 127.0.0.1\nPort " << port << "\nHostKey " << at("host")
+            << "\nAuthorizedKeysFile " << at("client.pub") << "\nSetEnv XAUTHORITY=" << at("xauthority")
+            << "\nX11Forwarding yes\nPidFile none\nUsePAM no\nStrictModes no\n";
+        std::ofstream(at("xauthority"));
+        // Its privilege separation folder, as the system's service makes it.
+        std::filesystem::create_directories("/run/sshd");
+        server_ = StartServer(host, {"/usr/sbin/sshd", "-D", "-f", at("sshd_config"), "-E", at("sshd.log")});
+        const auto listening = [&] {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool connected = ::connect(s, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+            ::close(s);
+            return connected;
+        };
+        ssh_ = {"ssh", "-F", "/dev/null", "-i", at("client"), "-p", port, "-S", control_.string(), "-X"};
+        for (const char* option : {"BatchMode=yes", "ConnectTimeout=5", "StrictHostKeyChecking=no",
+                                   "UserKnownHostsFile=/dev/null", "LogLevel=ERROR"})
+            ssh_.insert(ssh_.end(), {"-o", option});
+        ssh_.push_back("root@127.0.0.1");
+        std::vector<std::string> master = ssh_;
+        master.insert(master.end() - 1, {"-M", "-N", "-n"});
+        if (WaitUntil(listening, std::chrono::seconds(10)))
+            client_ = Spawn(master);
+        if (!WaitUntil([&] { return std::filesystem::exists(control_); }, std::chrono::seconds(15))) {
+            End();
+            throw std::runtime_error("no ssh login to 127.0.0.1:" + port + ", see " + at("sshd.log"));
+        }
+    }
+    ~RemoteLogin() { End(); }
+
+    // The ssh client: the one process here that holds the login's X connections.
+    pid_t Client() const { return client_; }
+    // The command that runs a program of the login (its words need no quoting).
+    const std::vector<std::string>& Through() const { return ssh_; }
+
+private:
+    static pid_t StartServer(const std::string& host, std::vector<std::string> arguments)
+    {
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        struct Start {
+            const std::string& host;
+            char** argv;
+        } start{host, argv.data()};
+        static char stack[256 * 1024];
+        return ::clone(
+            [](void* data) {
+                const auto& start = *static_cast<Start*>(data);
+                if (::sethostname(start.host.data(), start.host.size()) == 0)
+                    ::execv(start.argv[0], start.argv);
+                return 127;
+            },
+            stack + sizeof stack, CLONE_NEWUTS | CLONE_NEWPID | SIGCHLD, &start);
+    }
+    void End()
+    {
+        KillAndReap(client_);
+        KillAndReap(server_);
+        std::filesystem::remove(control_);
+    }
+
+    std::filesystem::path control_;
+    std::vector<std::string> ssh_;
+    pid_t server_ = -1;
+    pid_t client_ = -1;
+};
+
+// This process under another host name until the end of the scope.
+struct RenamedHost {
+    explicit RenamedHost(const std::string& name)
+    {
+        ::gethostname(old, sizeof old - 1);
+        renamed = ::unshare(CLONE_NEWUTS) == 0 && ::sethostname(name.data(), name.size()) == 0;
+    }
+    ~RenamedHost()
+    {
+        if (renamed)
+            ::sethostname(old, std::strlen(old));
+    }
+    char old[256] = {};
+    bool renamed = false;
+};
+
+// X-Resource names the ssh client as the owner of every window of a remote login, whatever the
+// window says of its host (another, this machine's, or none). The client is never signalled: a
+// suspension or hold stops nothing, and a kill ends the one program's connection. Programs here
+// are held, suspended and killed as their own processes, whatever host they name.
+TEST(BrevantDisplayTest, RemoteLoginsAreNeverSignalledThroughTheirSshClientAndLocalProgramsAlways)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: it runs an sshd of its own under host names of its own";
     PrivateServer server;
     const BrevantApi& api = BrevantApi::Get();
-    WindowProcess relay({"--relay"});
-    ASSERT_FALSE(relay.Display().empty());
-    const auto relayRuns = [&] {
-        const char state = ProcessState(relay.Pid());
-        return state == 'S' || state == 'R';
-    };
-    WindowProcess killed({"--display", relay.Display(), "--host", "other", "--title", "Remote killed"});
-    WindowProcess spared({"--display", relay.Display(), "--host", "other", "--title", "Remote spared"});
-
-    const int32_t seen = api.HandleToID(killed.Window());
-    EXPECT_EQ(seen, 0);
-    EXPECT_EQ(api.HandleMemorySize(killed.Window()), 0u);
-    api.HandleSuspend(killed.Window());
-    api.HandleSuspendParent(killed.Window());
-    int32_t stopped[4] = {};
-    EXPECT_EQ(api.HandleSuspendOf(killed.Window(), seen, stopped, 4), 0);
-    EXPECT_EQ(api.HandleSuspendParentOf(killed.Window(), seen, stopped, 4), 0);
-    EXPECT_TRUE(relayRuns());
-    EXPECT_EQ(api.Status(killed.Window()), u"Running");
-    // A stopped relay would hold up every step below.
-    ::kill(relay.Pid(), SIGCONT);
-
-    api.HandleKillOf(killed.Window(), seen);
-    const int status = killed.WaitForEnd(std::chrono::seconds(5));
-    EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "its connection ended";
-    EXPECT_TRUE(relayRuns());
-    EXPECT_EQ(spared.Command("title alive"), "ok");
-
-    // This machine by its full name, in capitals: a program of its own.
+    char folderName[] = "/tmp/brevant-login-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderName), nullptr);
+    const std::filesystem::path folder = folderName;
+    struct Remove {
+        std::filesystem::path folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } cleanup{folder};
+    for (const char* key : {"host", "client"})
+        ASSERT_TRUE(RunToEnd({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (folder / key).string()}));
     char host[256] = {};
     ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-    std::string named = host;
-    std::transform(named.begin(), named.end(), named.begin(), ::toupper);
-    WindowProcess local({"--title", "Local by full name", "--machine", named + ".example.org"});
-    EXPECT_EQ(api.HandleToID(local.Window()), local.Pid());
+    const auto ended = [](WindowProcess& program) {
+        const int status = program.WaitForEnd(std::chrono::seconds(5));
+        return status != -1 && WIFEXITED(status);
+    };
+
+    for (const std::string& login : {std::string("farside"), std::string(host)}) {
+        RemoteLogin remote(folder, login);
+        const auto clientRuns = [&] {
+            const char state = ProcessState(remote.Client());
+            return state == 'S' || state == 'R';
+        };
+        WindowProcess named({"--title", "Named"}, remote.Through());
+        WindowProcess unnamed({"--title", "Unnamed", "--pid", "none", "--machine", "none"}, remote.Through());
+        for (WindowProcess* program : {&named, &unnamed}) {
+            const BrevantWindow window = program->Window();
+            EXPECT_EQ(api.HandleToID(window), 0) << login;
+            EXPECT_EQ(api.Parent(window), u"Desktop") << login;
+            EXPECT_EQ(api.HandleMemorySize(window), 0u) << login;
+            api.HandleSuspend(window);
+            api.HandleSuspendParent(window);
+            int32_t stopped[4] = {};
+            EXPECT_EQ(api.HandleSuspendOf(window, 0, stopped, 4), 0) << login;
+            EXPECT_EQ(api.HandleSuspendParentOf(window, 0, stopped, 4), 0) << login;
+            EXPECT_TRUE(clientRuns()) << login;
+            EXPECT_EQ(api.Status(window), u"Running") << login;
+            // A stopped client would hold up every step below.
+            ::kill(remote.Client(), SIGCONT);
+        }
+        api.HandleKillOf(named.Window(), 0);
+        EXPECT_TRUE(ended(named)) << login << ": its connection ended";
+        EXPECT_TRUE(clientRuns()) << login;
+        EXPECT_EQ(unnamed.Command("title alive"), "ok") << login;
+        api.HandleKill(unnamed.Window());
+        EXPECT_TRUE(ended(unnamed)) << login;
+        EXPECT_TRUE(clientRuns()) << login;
+    }
+
+    // A program in a container of its own, one naming another host, one started after this
+    // machine's name changed.
+    const std::vector<std::vector<std::string>> locals{
+        {"--title", "Container", "--host", "boxed"}, {"--title", "Claims", "--machine", "elsewhere.example"}};
+    for (size_t kind = 0; kind <= locals.size(); ++kind) {
+        std::optional<RenamedHost> renamed;
+        if (kind == locals.size()) {
+            renamed.emplace("renamed");
+            ASSERT_TRUE(renamed->renamed);
+        }
+        WindowProcess program(kind < locals.size() ? locals[kind]
+                                                   : std::vector<std::string>{"--title", "Later"});
+        const BrevantWindow window = program.Window();
+        const pid_t pid = program.Pid();
+        const auto runs = [&] { return ProcessState(pid) == 'S' || ProcessState(pid) == 'R'; };
+        EXPECT_EQ(api.HandleToID(window), pid) << kind;
+        int32_t stopped[4] = {};
+        EXPECT_EQ(api.HandleSuspendOf(window, pid, stopped, 4), 1) << kind;
+        EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; })) << kind;
+        api.ProcessResume(pid);
+        EXPECT_TRUE(WaitUntil(runs)) << kind;
+        EXPECT_EQ(api.HandleSuspendParentOf(window, pid, stopped, 4), 1) << kind;
+        EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; })) << kind;
+        api.ProcessResume(pid);
+        EXPECT_TRUE(WaitUntil(runs)) << kind;
+        api.HandleSuspend(window);
+        EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; })) << kind;
+        api.HandleResume(window);
+        EXPECT_TRUE(WaitUntil(runs)) << kind;
+        api.HandleKillOf(window, pid);
+        const int status = program.WaitForEnd(std::chrono::seconds(5));
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kind;
+    }
 }
 
 TEST(BrevantDisplayTest, LostDisplayGivesDefaultsAndARestartedOneIsUsedAgain)

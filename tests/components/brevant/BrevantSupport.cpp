@@ -127,7 +127,8 @@ TestWindowList::TestWindowList()
     };
 }
 
-WindowProcess::WindowProcess(const std::vector<std::string>& arguments)
+WindowProcess::WindowProcess(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& through)
 {
     // A command to a helper that has ended fails; it must not end the test.
     ::signal(SIGPIPE, SIG_IGN);
@@ -139,13 +140,14 @@ WindowProcess::WindowProcess(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    std::vector<std::string> all{TestWindowPath()};
+    std::vector<std::string> all = through;
+    all.push_back(TestWindowPath());
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : all)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
@@ -159,10 +161,6 @@ WindowProcess::WindowProcess(const std::vector<std::string>& arguments)
         for (pid_t pid = 0; pids >> pid;)
             family_.push_back(pid);
         line = ReadLine();
-    }
-    if (line.starts_with("relay ")) {
-        display_ = line.substr(6);
-        return;
     }
     if (!line.starts_with("window "))
         throw std::runtime_error("test window did not open: '" + line + "'");

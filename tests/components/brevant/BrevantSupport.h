@@ -59,7 +59,9 @@ private:
 // A test-owned X client (the TestWindow helper) talking over pipes.
 class WindowProcess {
 public:
-    explicit WindowProcess(const std::vector<std::string>& arguments);
+    // `through`: a command that runs the helper elsewhere (a remote login), given the helper's words.
+    explicit WindowProcess(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& through = {});
     ~WindowProcess();
     WindowProcess(const WindowProcess&) = delete;
     WindowProcess& operator=(const WindowProcess&) = delete;
@@ -70,8 +72,6 @@ public:
     std::string Command(const std::string& command);
     pid_t Pid() const { return pid_; }
     BrevantWindow Window() const { return window_; }
-    // With --relay: the display through which it carries connections on to the real one.
-    const std::string& Display() const { return display_; }
     // With --family: its other process of the same program, then one of another program; then
     // any probe it started. All are ended with it.
     const std::vector<pid_t>& Family() const { return family_; }
@@ -84,7 +84,6 @@ private:
     int output_ = -1;
     std::string buffered_;
     BrevantWindow window_ = 0;
-    std::string display_;
     std::vector<pid_t> family_;
     bool ended_ = false;
 };
