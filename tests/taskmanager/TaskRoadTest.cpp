@@ -3,6 +3,7 @@
 // answers act on the programs; a saved Dangerous task is killed at the first check that sees it, and
 // a saved Distrusted one is held while it is asked about.
 #include "platform/Application.h"
+#include "platform/BoundedLabel.h"
 #include "platform/EnumWindows.h"
 #include "platform/Timer.h"
 #include "shell/MainWindow.h"
@@ -14,15 +15,19 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/WorkingFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -283,6 +288,78 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
     Tick();
     EXPECT_EQ(three->WaitForEnd(std::chrono::milliseconds(0)), -1) << "killed by input meant for others";
     EXPECT_EQ(Tasks.value(FindTask(QStringLiteral("Road Three"), 0)).Trust, 0);
+}
+
+// Titles without a space, as a long address or path has, in one round: each notice and all its
+// answers stay inside the screen's work area, also when the second one's text replaces the first's;
+// the name is shortened on the notice and said whole in its tooltip, as far as the screen holds it;
+// a real click where "Kill" is drawn kills each program.
+TEST_F(TaskRoad, NoticesOfLongTitlesStayOnTheScreenWithAllTheirAnswers)
+{
+    const QString titles[] = {QStringLiteral("/road").repeated(20000), QStringLiteral("/road").repeated(60)};
+    const std::unique_ptr<WindowProcess> programs[] = {Program(titles[0]), Program(titles[1])};
+    ASSERT_TRUE(WaitUntil([&] { return Listed(programs[0]->Window()) && Listed(programs[1]->Window()); }));
+    QStringList clicked;
+    int turns = 0;
+    user = [&](const QString& task) -> QPushButton* {
+        if (!task.startsWith(QStringLiteral("/road")))
+            return VelmoraTaskAction->NothingNotification;
+        // A click that went elsewhere: the notice is let go after a while.
+        if (clicked.contains(task))
+            return ++turns > 30 ? VelmoraTaskAction->NothingNotification : nullptr;
+        clicked << task;
+        turns = 0;
+        const std::string size = std::to_string(task.size()) + " characters: ";
+        const QRect area = VelmoraTaskAction->screen()->availableGeometry();
+        const QRect frame = VelmoraTaskAction->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << size << "notice at " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        for (QPushButton* answer : VelmoraTaskAction->findChildren<QPushButton*>()) {
+            const QRect drawn(answer->mapToGlobal(QPoint(0, 0)), answer->size());
+            if (!answer->isVisible())
+                continue;
+            EXPECT_TRUE(area.contains(drawn) && VelmoraTaskAction->geometry().contains(drawn))
+                << size << answer->text().toStdString() << " at " << drawn.x() << "," << drawn.y();
+        }
+        auto* name = static_cast<TBoundedLabel*>(VelmoraTaskAction->DescriptionName);
+        EXPECT_FALSE(name->Shown().whole) << size << "shown whole";
+        const QPoint middle = name->rect().center();
+        QHelpEvent help(QEvent::ToolTip, middle, name->mapToGlobal(middle));
+        QCoreApplication::sendEvent(name, &help);
+        const QString tip = QToolTip::text().remove(u'\n');
+        EXPECT_TRUE(tip.startsWith(task.left(20)) && tip.endsWith(task.right(20)))
+            << size << "the tooltip does not name the task: " << tip.left(60).toStdString() << " ... "
+            << tip.right(60).toStdString();
+        if (task.size() < 1000) {
+            EXPECT_EQ(tip, task) << "the tooltip does not say the name whole";
+        }
+        QToolTip::hideText();
+        QTest::qWait(500);
+        const QPoint kill =
+            VelmoraTaskAction->KillToRun->mapToGlobal(VelmoraTaskAction->KillToRun->rect().center());
+        // XWayland ends its clients' connections at a synthetic click: there the click goes to the
+        // widget drawn at that place.
+        if (ManagerMixesUpReusedIds()) {
+            QWidget* drawn = QApplication::widgetAt(kill);
+            if (drawn != nullptr)
+                QTest::mouseClick(drawn, Qt::LeftButton, {}, drawn->mapFromGlobal(kill));
+            return nullptr;
+        }
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(kill.x()), QString::number(kill.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+        return nullptr;
+    };
+    VelmoraTask->ManagerStarted = true;
+    Tick();
+    Tick();
+    EXPECT_EQ(clicked.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(programs[i]->WaitForEnd(std::chrono::seconds(5)), -1)
+            << titles[i].size() << " characters: the click on Kill did not kill the program";
+    // The library reads the first 4096 characters of a title.
+    for (const QString& task : clicked)
+        EXPECT_EQ(Tasks.value(FindTask(task, 0)).Trust, -1) << task.size() << " characters";
 }
 
 // A suspended program ends and, before the next check, another takes its window id: that one is a
