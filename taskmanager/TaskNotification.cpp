@@ -147,8 +147,9 @@ bool WaitForAnswer(int index, const QString& name, int trust, TWindowHandle hand
         if (!hold->stopped.isEmpty())
             ResumeStopsAtAbruptEnd();
         // A window manager may still keep the dialog off the screen. Minimised, it is brought back as a
-        // normal window; let go, it is hidden after a second unseen and shown again at the next turn,
-        // an event-loop round later. Its text is not on the screen meanwhile.
+        // normal window; rolled up, it is unrolled; let go, it is hidden after a second unseen and
+        // shown again at the next turn, an event-loop round later. Its text is not on the screen
+        // meanwhile.
         if (!dialog->isVisible()) {
             ShowNotice(dialog);
         } else if (WindowViewable(*dialog)) {
@@ -158,7 +159,7 @@ bool WaitForAnswer(int index, const QString& name, int trust, TWindowHandle hand
             if (dialog->isMinimized()) {
                 ClearMinimised(dialog);
                 dialog->activateWindow();
-            } else if (++unseenTurns == UnseenTurnsLimit) {
+            } else if (!UnrollWindow(*dialog) && ++unseenTurns == UnseenTurnsLimit) {
                 unseenTurns = 0;
                 dialog->setVisible(false);
             }

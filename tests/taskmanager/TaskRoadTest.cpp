@@ -54,6 +54,23 @@ bool Listed(BrevantWindow window)
     return found;
 }
 
+// xprop's report of a window's property, or of the root's without a window.
+QByteArray Property(const QString& name, WId window = 0)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                window == 0 ? QStringList{QStringLiteral("-root"), name}
+                            : QStringList{QStringLiteral("-id"), QString::number(window), name});
+    xprop.waitForFinished();
+    return xprop.readAllStandardOutput();
+}
+
+// The window manager holds the window rolled up to its title bar.
+bool Rolled(WId window)
+{
+    return Property(QStringLiteral("_NET_WM_STATE"), window).contains("_NET_WM_STATE_SHADED");
+}
+
 // The program's windows over the real library; the test runs the ticks, and `user` gives the button
 // that answers each notice the dialog shows on the screen, given the task's name, or none for no
 // answer yet; `asked` holds "task: notice" of every one answered.
@@ -186,6 +203,8 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
     const QString title = QStringLiteral("Velmora Road Window");
     int sightings = 0;
     std::chrono::steady_clock::time_point minimised;
+    std::chrono::steady_clock::time_point rolled;
+    const bool managerRolls = Property(QStringLiteral("_NET_SUPPORTED")).contains("_NET_WM_STATE_SHADED");
     user = [&](const QString& task) -> QPushButton* {
         if (task != title)
             return VelmoraTaskAction->NothingNotification;
@@ -201,10 +220,26 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
                               {QStringLiteral("windowminimize"), QStringLiteral("--sync"), dialog});
             minimised = std::chrono::steady_clock::now();
             return nullptr;
-        default:
+        case 2:
             // Back as soon as it is missed, and read for the answer delay.
             EXPECT_LT(std::chrono::steady_clock::now() - minimised, std::chrono::milliseconds(2500))
                 << "the minimised notice stayed off the screen";
+            if (!managerRolls)
+                return VelmoraTaskAction->KillToRun;
+            // Rolled up by the manager, as by its frame's roll-up button, where it rolls up this window
+            // (icewm does not).
+            QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), dialog,
+                                                         QStringLiteral("-b"), QStringLiteral("add,shaded")});
+            if (!WaitUntil([&] { return Rolled(VelmoraTaskAction->winId()); }, std::chrono::seconds(2)))
+                return VelmoraTaskAction->KillToRun;
+            rolled = std::chrono::steady_clock::now();
+            return nullptr;
+        default:
+            EXPECT_TRUE(
+                WaitUntil([&] { return !Rolled(VelmoraTaskAction->winId()); },
+                          std::chrono::duration_cast<std::chrono::milliseconds>(
+                              rolled + std::chrono::milliseconds(2500) - std::chrono::steady_clock::now())))
+                << "the rolled-up notice stayed rolled up";
             return VelmoraTaskAction->KillToRun;
         }
     };
