@@ -356,8 +356,9 @@ TEST_F(TaskRoad, NoticesOfLongTitlesStayOnTheScreenWithAllTheirAnswers)
             EXPECT_TRUE(area.contains(drawn) && VelmoraTaskAction->geometry().contains(drawn))
                 << size << answer->text().toStdString() << " at " << drawn.x() << "," << drawn.y();
         }
-        auto* name = static_cast<TBoundedLabel*>(VelmoraTaskAction->DescriptionName);
-        EXPECT_FALSE(name->Shown().whole) << size << "shown whole";
+        QLabel* name = VelmoraTaskAction->DescriptionName;
+        const auto* bounded = qobject_cast<TBoundedLabel*>(name);
+        EXPECT_TRUE(bounded != nullptr && !bounded->Shown().whole) << size << "the name is shown whole";
         const QPoint middle = name->rect().center();
         QHelpEvent help(QEvent::ToolTip, middle, name->mapToGlobal(middle));
         QCoreApplication::sendEvent(name, &help);
