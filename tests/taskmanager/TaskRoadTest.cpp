@@ -15,7 +15,6 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/WorkingFolder.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -373,12 +372,10 @@ TEST_F(TaskRoad, NoticesOfLongTitlesStayOnTheScreenWithAllTheirAnswers)
         QTest::qWait(500);
         const QPoint kill =
             VelmoraTaskAction->KillToRun->mapToGlobal(VelmoraTaskAction->KillToRun->rect().center());
-        // XWayland ends its clients' connections at a synthetic click: there the click goes to the
-        // widget drawn at that place.
+        // XWayland ends its clients' connections at a synthetic click: there the button is clicked
+        // where the checks above found it drawn.
         if (ManagerMixesUpReusedIds()) {
-            QWidget* drawn = QApplication::widgetAt(kill);
-            if (drawn != nullptr)
-                QTest::mouseClick(drawn, Qt::LeftButton, {}, drawn->mapFromGlobal(kill));
+            QTest::mouseClick(VelmoraTaskAction->KillToRun, Qt::LeftButton);
             return nullptr;
         }
         QProcess::execute(QStringLiteral("xdotool"),
