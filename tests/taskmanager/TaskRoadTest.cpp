@@ -227,9 +227,14 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
                 return VelmoraTaskAction->KillToRun;
             // Rolled up by the manager, as by its frame's roll-up button, where it rolls up this window
             // (icewm does not).
-            QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), dialog,
-                                                         QStringLiteral("-b"), QStringLiteral("add,shaded")});
-            if (!WaitUntil([&] { return Rolled(VelmoraTaskAction->winId()); }, std::chrono::seconds(2)))
+            if (!WaitUntil(
+                    [&] {
+                        QProcess::execute(QStringLiteral("wmctrl"),
+                                          {QStringLiteral("-i"), QStringLiteral("-r"), dialog,
+                                           QStringLiteral("-b"), QStringLiteral("add,shaded")});
+                        return Rolled(VelmoraTaskAction->winId());
+                    },
+                    std::chrono::seconds(2)))
                 return VelmoraTaskAction->KillToRun;
             rolled = std::chrono::steady_clock::now();
             return nullptr;
@@ -324,19 +329,19 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
     EXPECT_EQ(Tasks.value(FindTask(QStringLiteral("Road Three"), 0)).Trust, 0);
 }
 
-// Titles without a space, as a long address or path has, in one round: each notice and all its
+// Titles with no place to break a line, as a long address may have, in one round: each notice and all its
 // answers stay inside the screen's work area, also when the second one's text replaces the first's;
 // the name is shortened on the notice and said whole in its tooltip, as far as the screen holds it;
 // a real click where "Kill" is drawn kills each program.
 TEST_F(TaskRoad, NoticesOfLongTitlesStayOnTheScreenWithAllTheirAnswers)
 {
-    const QString titles[] = {QStringLiteral("/road").repeated(20000), QStringLiteral("/road").repeated(60)};
+    const QString titles[] = {QStringLiteral("Road").repeated(25000), QStringLiteral("Road").repeated(75)};
     const std::unique_ptr<WindowProcess> programs[] = {Program(titles[0]), Program(titles[1])};
     ASSERT_TRUE(WaitUntil([&] { return Listed(programs[0]->Window()) && Listed(programs[1]->Window()); }));
     QStringList clicked;
     int turns = 0;
     user = [&](const QString& task) -> QPushButton* {
-        if (!task.startsWith(QStringLiteral("/road")))
+        if (!task.startsWith(QStringLiteral("RoadRoad")))
             return VelmoraTaskAction->NothingNotification;
         // A click that went elsewhere: the notice is let go after a while.
         if (clicked.contains(task))
