@@ -223,10 +223,14 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
             // Back as soon as it is missed, and read for the answer delay.
             EXPECT_LT(std::chrono::steady_clock::now() - minimised, std::chrono::milliseconds(2500))
                 << "the minimised notice stayed off the screen";
-            if (!managerRolls)
-                return VelmoraTaskAction->KillToRun;
+            return managerRolls ? nullptr : VelmoraTaskAction->KillToRun;
+        case 3:
             // Rolled up by the manager, as by its frame's roll-up button, where it rolls up this window
-            // (icewm does not).
+            // (icewm does not), once the notice is on the screen again.
+            if (!display.Viewable(VelmoraTaskAction->winId())) {
+                --sightings;
+                return nullptr;
+            }
             if (!WaitUntil(
                     [&] {
                         QProcess::execute(QStringLiteral("wmctrl"),
@@ -239,10 +243,9 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
             rolled = std::chrono::steady_clock::now();
             return nullptr;
         default:
-            EXPECT_TRUE(
-                WaitUntil([&] { return !Rolled(VelmoraTaskAction->winId()); },
-                          std::chrono::duration_cast<std::chrono::milliseconds>(
-                              rolled + std::chrono::milliseconds(2500) - std::chrono::steady_clock::now())))
+            EXPECT_TRUE(WaitUntil([&] { return !Rolled(VelmoraTaskAction->winId()); },
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      rolled + std::chrono::seconds(1) - std::chrono::steady_clock::now())))
                 << "the rolled-up notice stayed rolled up";
             return VelmoraTaskAction->KillToRun;
         }
