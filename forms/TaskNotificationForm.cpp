@@ -1,6 +1,7 @@
 #include "taskmanager/TaskNotification.h"
 
 #include "forms/FormControls.h"
+#include "platform/BoundedLabel.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -23,30 +24,44 @@ QSlider* TrackBar(QWidget* owner, const QString& name, int low, int high, int po
 }
 
 // Holds the dialog at its own size unless its texts need more, which change with every notice: it
-// grows before it is shown and whenever its controls ask for more room.
+// grows before it is shown and whenever its controls ask for more room, never past the room its
+// screen has.
 class GrowToTexts : public QObject {
 public:
-    GrowToTexts(QWidget* dialog, QSize least)
+    GrowToTexts(TForm* dialog, QSize least)
         : QObject(dialog)
+        , dialog_(dialog)
         , least_(least)
     {
         dialog->installEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
-            auto* dialog = static_cast<QWidget*>(watched);
-            const QLayout* layout = dialog->layout();
-            const int width = std::max(least_.width(), layout->totalMinimumSize().width());
-            dialog->setFixedSize(width, std::max(least_.height(), layout->totalHeightForWidth(width)));
+            const QLayout* layout = dialog_->layout();
+            const QSize room = dialog_->Room();
+            const int width =
+                std::min(std::max(least_.width(), layout->totalMinimumSize().width()), room.width());
+            dialog_->setFixedSize(
+                width,
+                std::min(std::max(least_.height(), layout->totalHeightForWidth(width)), room.height()));
         }
         return false;
     }
 
 private:
+    TForm* dialog_;
     QSize least_;
 };
+
+// A text that carries a window's data: it keeps to the dialog's width in at most `lines` lines.
+QLabel* WindowText(QWidget* owner, const QString& name, const QString& caption, int lines)
+{
+    auto* label = new TBoundedLabel(caption, lines, owner);
+    label->setObjectName(name);
+    return label;
+}
 
 } // namespace
 
@@ -58,13 +73,13 @@ void TVelmoraTaskAction::BuildForm()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    DescriptionName = Label(this, "DescriptionName", QStringLiteral("No Task Selected"));
+    DescriptionName = WindowText(this, "DescriptionName", QStringLiteral("No Task Selected"), 2);
     QFont bold = DescriptionName->font();
     bold.setBold(true);
     DescriptionName->setFont(bold);
-    DescriptionChange = Label(this, "DescriptionChange", QStringLiteral("Description"));
-    DescriptionStatus = Label(this, "DescriptionStatus", QStringLiteral("Status"));
-    DescriptionTrust = Label(this, "DescriptionTrust", QStringLiteral("New Status"));
+    DescriptionChange = WindowText(this, "DescriptionChange", QStringLiteral("Description"), 2);
+    DescriptionStatus = WindowText(this, "DescriptionStatus", QStringLiteral("Status"), 2);
+    DescriptionTrust = WindowText(this, "DescriptionTrust", QStringLiteral("New Status"), 3);
     // The controls are created in screen order, which Tab follows.
     IgnoreNotification = Button(this, "IgnoreNotification", QStringLiteral("Allow"));
     AllowToRun = Button(this, "AllowToRun", QStringLiteral("Safe"));
@@ -115,8 +130,6 @@ void TVelmoraTaskAction::BuildForm()
     layout->addLayout(repeats, 7, 0, 1, 4);
     // Height to spare stays below the controls.
     layout->setRowStretch(8, 1);
-    for (QLabel* text :
-         {DescriptionName, DescriptionChange, DescriptionStatus, DescriptionTrust, CustomTrustLabel})
-        text->setWordWrap(true);
+    CustomTrustLabel->setWordWrap(true);
     new GrowToTexts(this, QSize(640, 220));
 }

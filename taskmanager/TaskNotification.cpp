@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -97,6 +98,14 @@ void ClearMinimised(TVelmoraTaskAction* dialog)
     dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
 }
 
+// The dialog takes the size its new texts ask for now, not at the next event-loop round, and is kept
+// inside its screen's work area wherever the window manager or the last notice left it.
+void FitNotice(TVelmoraTaskAction* dialog)
+{
+    QCoreApplication::sendPostedEvents(dialog, QEvent::LayoutRequest);
+    dialog->KeepOnScreen();
+}
+
 // Puts the notice on screen. A dialog still up from the round's last notice stays up, its controls
 // set as a fresh show sets them: a window manager may lose a dialog hidden and shown again at once.
 void ShowNotice(TVelmoraTaskAction* dialog)
@@ -108,6 +117,7 @@ void ShowNotice(TVelmoraTaskAction* dialog)
     } else {
         dialog->setVisible(true);
     }
+    FitNotice(dialog);
     dialog->raise();
     dialog->activateWindow();
     dialog->NoticeShown();
@@ -137,8 +147,9 @@ bool WaitForAnswer(int index, const QString& name, int trust, TWindowHandle hand
         if (!hold->stopped.isEmpty())
             ResumeStopsAtAbruptEnd();
         // A window manager may still keep the dialog off the screen. Minimised, it is brought back as a
-        // normal window; let go, it is hidden after a second unseen and shown again at the next turn,
-        // an event-loop round later. Its text is not on the screen meanwhile.
+        // normal window; rolled up, it is unrolled; let go, it is hidden after a second unseen and
+        // shown again at the next turn, an event-loop round later. Its text is not on the screen
+        // meanwhile.
         if (!dialog->isVisible()) {
             ShowNotice(dialog);
         } else if (WindowViewable(*dialog)) {
@@ -148,7 +159,7 @@ bool WaitForAnswer(int index, const QString& name, int trust, TWindowHandle hand
             if (dialog->isMinimized()) {
                 ClearMinimised(dialog);
                 dialog->activateWindow();
-            } else if (++unseenTurns == UnseenTurnsLimit) {
+            } else if (!UnrollWindow(*dialog) && ++unseenTurns == UnseenTurnsLimit) {
                 unseenTurns = 0;
                 dialog->setVisible(false);
             }

@@ -3,6 +3,7 @@
 // answers act on the programs; a saved Dangerous task is killed at the first check that sees it, and
 // a saved Distrusted one is held while it is asked about.
 #include "platform/Application.h"
+#include "platform/BoundedLabel.h"
 #include "platform/EnumWindows.h"
 #include "platform/Timer.h"
 #include "shell/MainWindow.h"
@@ -18,13 +19,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -56,6 +60,23 @@ std::string Focused()
 {
     const QWidget* focused = QApplication::focusWidget();
     return focused != nullptr ? focused->objectName().toStdString() : std::string();
+}
+
+// xprop's report of a window's property, or of the root's without a window.
+QByteArray Property(const QString& name, WId window = 0)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                window == 0 ? QStringList{QStringLiteral("-root"), name}
+                            : QStringList{QStringLiteral("-id"), QString::number(window), name});
+    xprop.waitForFinished();
+    return xprop.readAllStandardOutput();
+}
+
+// The window manager holds the window rolled up to its title bar.
+bool Rolled(WId window)
+{
+    return Property(QStringLiteral("_NET_WM_STATE"), window).contains("_NET_WM_STATE_SHADED");
 }
 
 // The program's windows over the real library; the test runs the ticks, and `user` gives the button
@@ -193,6 +214,8 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
     const QString title = QStringLiteral("Velmora Road Window");
     int sightings = 0;
     std::chrono::steady_clock::time_point minimised;
+    std::chrono::steady_clock::time_point rolled;
+    const bool managerRolls = Property(QStringLiteral("_NET_SUPPORTED")).contains("_NET_WM_STATE_SHADED");
     user = [&](const QString& task) -> QPushButton* {
         if (task != title)
             return VelmoraTaskAction->NothingNotification;
@@ -208,10 +231,34 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
                               {QStringLiteral("windowminimize"), QStringLiteral("--sync"), dialog});
             minimised = std::chrono::steady_clock::now();
             return nullptr;
-        default:
+        case 2:
             // Back as soon as it is missed, and read for the answer delay.
             EXPECT_LT(std::chrono::steady_clock::now() - minimised, std::chrono::milliseconds(2500))
                 << "the minimised notice stayed off the screen";
+            return managerRolls ? nullptr : VelmoraTaskAction->KillToRun;
+        case 3:
+            // Rolled up by the manager, as by its frame's roll-up button, where it rolls up this window
+            // (icewm does not), once the notice is on the screen again.
+            if (!display.Viewable(VelmoraTaskAction->winId())) {
+                --sightings;
+                return nullptr;
+            }
+            if (!WaitUntil(
+                    [&] {
+                        QProcess::execute(QStringLiteral("wmctrl"),
+                                          {QStringLiteral("-i"), QStringLiteral("-r"), dialog,
+                                           QStringLiteral("-b"), QStringLiteral("add,shaded")});
+                        return Rolled(VelmoraTaskAction->winId());
+                    },
+                    std::chrono::seconds(2)))
+                return VelmoraTaskAction->KillToRun;
+            rolled = std::chrono::steady_clock::now();
+            return nullptr;
+        default:
+            EXPECT_TRUE(WaitUntil([&] { return !Rolled(VelmoraTaskAction->winId()); },
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      rolled + std::chrono::seconds(1) - std::chrono::steady_clock::now())))
+                << "the rolled-up notice stayed rolled up";
             return VelmoraTaskAction->KillToRun;
         }
     };
@@ -295,6 +342,77 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
     Tick();
     EXPECT_EQ(three->WaitForEnd(std::chrono::milliseconds(0)), -1) << "killed by input meant for others";
     EXPECT_EQ(Tasks.value(FindTask(QStringLiteral("Road Three"), 0)).Trust, 0);
+}
+
+// Titles with no place to break a line, as a long address may have, in one round: each notice and all its
+// answers stay inside the screen's work area, also when the second one's text replaces the first's;
+// the name is shortened on the notice and said whole in its tooltip, as far as the screen holds it;
+// a real click where "Kill" is drawn kills each program.
+TEST_F(TaskRoad, NoticesOfLongTitlesStayOnTheScreenWithAllTheirAnswers)
+{
+    const QString titles[] = {QStringLiteral("Road").repeated(25000), QStringLiteral("Road").repeated(75)};
+    const std::unique_ptr<WindowProcess> programs[] = {Program(titles[0]), Program(titles[1])};
+    ASSERT_TRUE(WaitUntil([&] { return Listed(programs[0]->Window()) && Listed(programs[1]->Window()); }));
+    QStringList clicked;
+    int turns = 0;
+    user = [&](const QString& task) -> QPushButton* {
+        if (!task.startsWith(QStringLiteral("RoadRoad")))
+            return VelmoraTaskAction->NothingNotification;
+        // A click that went elsewhere: the notice is let go after a while.
+        if (clicked.contains(task))
+            return ++turns > 30 ? VelmoraTaskAction->NothingNotification : nullptr;
+        clicked << task;
+        turns = 0;
+        const std::string size = std::to_string(task.size()) + " characters: ";
+        const QRect area = VelmoraTaskAction->screen()->availableGeometry();
+        const QRect frame = VelmoraTaskAction->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << size << "notice at " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        for (QPushButton* answer : VelmoraTaskAction->findChildren<QPushButton*>()) {
+            const QRect drawn(answer->mapToGlobal(QPoint(0, 0)), answer->size());
+            if (!answer->isVisible())
+                continue;
+            EXPECT_TRUE(area.contains(drawn) && VelmoraTaskAction->geometry().contains(drawn))
+                << size << answer->text().toStdString() << " at " << drawn.x() << "," << drawn.y();
+        }
+        QLabel* name = VelmoraTaskAction->DescriptionName;
+        const auto* bounded = qobject_cast<TBoundedLabel*>(name);
+        EXPECT_TRUE(bounded != nullptr && !bounded->Shown().whole) << size << "the name is shown whole";
+        const QPoint middle = name->rect().center();
+        QHelpEvent help(QEvent::ToolTip, middle, name->mapToGlobal(middle));
+        QCoreApplication::sendEvent(name, &help);
+        const QString tip = QToolTip::text().remove(u'\n');
+        EXPECT_TRUE(tip.startsWith(task.left(20)) && tip.endsWith(task.right(20)))
+            << size << "the tooltip does not name the task: " << tip.left(60).toStdString() << " ... "
+            << tip.right(60).toStdString();
+        if (task.size() < 1000) {
+            EXPECT_EQ(tip, task) << "the tooltip does not say the name whole";
+        }
+        QToolTip::hideText();
+        QTest::qWait(500);
+        const QPoint kill =
+            VelmoraTaskAction->KillToRun->mapToGlobal(VelmoraTaskAction->KillToRun->rect().center());
+        // XWayland ends its clients' connections at a synthetic click: there the button is clicked
+        // where the checks above found it drawn.
+        if (ManagerMixesUpReusedIds()) {
+            QTest::mouseClick(VelmoraTaskAction->KillToRun, Qt::LeftButton);
+            return nullptr;
+        }
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(kill.x()), QString::number(kill.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+        return nullptr;
+    };
+    VelmoraTask->ManagerStarted = true;
+    Tick();
+    Tick();
+    EXPECT_EQ(clicked.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(programs[i]->WaitForEnd(std::chrono::seconds(5)), -1)
+            << titles[i].size() << " characters: the click on Kill did not kill the program";
+    // The library reads the first 4096 characters of a title.
+    for (const QString& task : clicked)
+        EXPECT_EQ(Tasks.value(FindTask(task, 0)).Trust, -1) << task.size() << " characters";
 }
 
 // A suspended program ends and, before the next check, another takes its window id: that one is a
