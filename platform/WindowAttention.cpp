@@ -1,0 +1,90 @@
+#include "platform/WindowAttention.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// From each show by the program until the window is exposed, the window takes no keyboard input: by
+// then the manager has decided what it focuses. A window the user brings back from an icon is left
+// alone, so that it takes the keyboard.
+class UnfocusedMap : public QObject {
+public:
+    explicit UnfocusedMap(QWidget& window)
+        : QObject(&window)
+        , window_(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWindow* handle = window_.windowHandle();
+        if (handle == nullptr)
+            return false;
+        if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous()) {
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+            handle->installEventFilter(this);
+        } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+#if QT_CONFIG(xcb)
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+#endif
+
+} // namespace
+
+void ShowWithoutFocus(QWidget& window)
+{
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    new UnfocusedMap(window);
+}
+
+void AskAttention(QWidget& window)
+{
+    // A manager without a layer for windows kept above the others, or none, restacks on request.
+    window.raise();
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (c == nullptr || xcb_connection_has_error(c) || id == 0)
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = Atom(c, "_NET_WM_STATE");
+    message.data.data32[0] = 1; // add
+    message.data.data32[1] = Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    message.data.data32[3] = 1; // from an application
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    // Qt leaves the restacking in the connection's buffer too.
+    xcb_flush(c);
+#endif
+}
