@@ -12,3 +12,7 @@ void ShowWithoutFocus(QWidget& window);
 // Brings a shown window above the others without taking the keyboard, and asks the window manager for
 // the user's attention to it (its taskbar entry is marked) until the user activates it.
 void AskAttention(QWidget& window);
+
+// Raises a shown window again when another window now covers it, where no window manager keeps
+// windows above the others itself (none, or one without the desktop standard's layers).
+void KeepAbove(QWidget& window);

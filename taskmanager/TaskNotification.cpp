@@ -148,6 +148,7 @@ bool WaitForAnswer(int index, const QString& name, int trust, TWindowHandle hand
             ShowNotice(dialog);
         } else if (WindowViewable(*dialog)) {
             unseenTurns = 0;
+            KeepAbove(*dialog);
         } else {
             dialog->NoticeShown();
             if (dialog->isMinimized() || ++unseenTurns == UnseenTurnsLimit) {
