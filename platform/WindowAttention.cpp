@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if QT_CONFIG(xcb)
@@ -55,6 +56,17 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name)
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// Qt's connection to the display and the window's id; none off X11 or without a native window yet.
+std::pair<xcb_connection_t*, xcb_window_t> NativeWindow(const QWidget& window)
+{
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (c == nullptr || xcb_connection_has_error(c) || id == 0)
+        return {nullptr, 0};
+    return {c, id};
+}
+
 template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // The child of the root that holds the window: the window itself, or the manager's frame around it.
@@ -85,10 +97,8 @@ void AskAttention(QWidget& window)
     // A manager without a layer for windows kept above the others, or none, restacks on request.
     window.raise();
 #if QT_CONFIG(xcb)
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-    const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    if (c == nullptr || xcb_connection_has_error(c) || id == 0)
+    const auto [c, id] = NativeWindow(window);
+    if (c == nullptr)
         return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -109,10 +119,8 @@ void AskAttention(QWidget& window)
 void KeepAbove(QWidget& window)
 {
 #if QT_CONFIG(xcb)
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-    const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    if (c == nullptr || xcb_connection_has_error(c) || id == 0)
+    const auto [c, id] = NativeWindow(window);
+    if (c == nullptr)
         return;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const Owned<xcb_get_property_reply_t> manager(
