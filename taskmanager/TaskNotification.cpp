@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/ErrorGuard.h"
+#include "platform/WindowAttention.h"
 #include "platform/WindowViewable.h"
 #include "taskmanager/TaskLibrary.h"
 #include "taskmanager/TaskWindow.h"
@@ -9,11 +10,14 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleHints>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -106,20 +110,20 @@ void FitNotice(TVelmoraTaskAction* dialog)
     dialog->KeepOnScreen();
 }
 
-// Puts the notice on screen. A dialog still up from the round's last notice stays up, its controls
-// set as a fresh show sets them: a window manager may lose a dialog hidden and shown again at once.
+// Puts the notice on screen, above the window the user works in, which keeps the keyboard. A dialog
+// still up from the round's last notice stays up, its controls set as a fresh show sets them: a
+// window manager may lose a dialog hidden and shown again at once.
 void ShowNotice(TVelmoraTaskAction* dialog)
 {
-    ClearMinimised(dialog);
     if (dialog->isVisible()) {
         dialog->FormHide(dialog);
         dialog->FormShow(dialog);
     } else {
+        ClearMinimised(dialog);
         dialog->setVisible(true);
     }
     FitNotice(dialog);
-    dialog->raise();
-    dialog->activateWindow();
+    AskAttention(*dialog);
     dialog->NoticeShown();
 }
 
@@ -146,20 +150,18 @@ bool WaitForAnswer(int index, const QString& name, int trust, TWindowHandle hand
             SuspendTaskFamily(handle, processId, hold->stopped);
         if (!hold->stopped.isEmpty())
             ResumeStopsAtAbruptEnd();
-        // A window manager may still keep the dialog off the screen. Minimised, it is brought back as a
-        // normal window; rolled up, it is unrolled; let go, it is hidden after a second unseen and
-        // shown again at the next turn, an event-loop round later. Its text is not on the screen
-        // meanwhile.
+        // A window manager may still keep the dialog off the screen. Rolled up, it is unrolled. Hidden,
+        // it is shown again at the next turn, an event-loop round later, as a normal window: at once
+        // when minimised (mapped from an icon, a manager would activate it), after a second unseen when
+        // let go. Its text is not on the screen meanwhile.
         if (!dialog->isVisible()) {
             ShowNotice(dialog);
         } else if (WindowViewable(*dialog)) {
             unseenTurns = 0;
+            KeepAbove(*dialog);
         } else {
             dialog->NoticeShown();
-            if (dialog->isMinimized()) {
-                ClearMinimised(dialog);
-                dialog->activateWindow();
-            } else if (!UnrollWindow(*dialog) && ++unseenTurns == UnseenTurnsLimit) {
+            if (dialog->isMinimized() || (!UnrollWindow(*dialog) && ++unseenTurns == UnseenTurnsLimit)) {
                 unseenTurns = 0;
                 dialog->setVisible(false);
             }
@@ -326,10 +328,19 @@ TVelmoraTaskAction::TVelmoraTaskAction(QWidget* parent)
         if (AnswerOpen())
             NothingNotificationClick(this);
     };
+    ShowWithoutFocus(*this);
     installEventFilter(this);
-    for (QPushButton* answer :
-         {IgnoreNotification, AllowToRun, NothingNotification, KillToRun, SuspiciousRun, SuspendRun})
-        answer->installEventFilter(this);
+    for (QWidget* control : findChildren<QWidget*>()) {
+        control->installEventFilter(this);
+        // A click leaves the focus where it is: one that does not count changes nothing, and a key
+        // goes on where the user put it.
+        if ((control->focusPolicy() & Qt::ClickFocus) != 0)
+            control->setFocusPolicy(Qt::TabFocus);
+    }
+    guardEnd_ = new QTimer(this);
+    guardEnd_->setSingleShot(true);
+    guardEnd_->setTimerType(Qt::PreciseTimer);
+    GuardedConnect(guardEnd_, &QTimer::timeout, this, [this] { GuardUntil(answersFrom_); });
     Guarded([this] { FormCreate(this); });
 }
 
@@ -443,14 +454,53 @@ void TVelmoraTaskAction::CustomTrustBarChange(QObject*)
 
 void TVelmoraTaskAction::NoticeShown()
 {
-    answersFrom_ = std::chrono::steady_clock::now() + AnswerDelay;
+    GuardUntil(std::chrono::steady_clock::now() + AnswerDelay);
+    // A press held down since before the text changed no longer counts.
+    pressCounted_ = false;
     // Qt would give a dialog shown again the button of the last answer.
     setFocus(Qt::OtherFocusReason);
+}
+
+std::array<QPushButton*, 6> TVelmoraTaskAction::Answers() const
+{
+    return {IgnoreNotification, AllowToRun, NothingNotification, KillToRun, SuspiciousRun, SuspendRun};
 }
 
 bool TVelmoraTaskAction::AnswerOpen() const
 {
     return std::chrono::steady_clock::now() >= answersFrom_;
+}
+
+void TVelmoraTaskAction::GuardUntil(std::chrono::steady_clock::time_point until)
+{
+    answersFrom_ = std::max(answersFrom_, until);
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(answersFrom_ - std::chrono::steady_clock::now());
+    ShowAnswersOpen(left.count() <= 0);
+    if (left.count() > 0)
+        guardEnd_->start(left);
+}
+
+void TVelmoraTaskAction::ShowAnswersOpen(bool open)
+{
+    QPalette closed = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText, QPalette::Light,
+                                               QPalette::Midlight, QPalette::Dark, QPalette::Shadow})
+            closed.setBrush(group, role, closed.brush(QPalette::Disabled, role));
+    for (QPushButton* answer : Answers())
+        answer->setPalette(open ? QPalette() : closed);
+}
+
+// The dialog sees again the input that a control of it did not take, which was judged at the control.
+bool TVelmoraTaskAction::FirstReceiver(const QObject* watched, const QEvent* event) const
+{
+    if (watched != this)
+        return true;
+    const QWidget* target = focusWidget();
+    if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
+        target = childAt(pointer->position().toPoint());
+    return target == nullptr || target == this;
 }
 
 bool TVelmoraTaskAction::eventFilter(QObject* watched, QEvent* event)
@@ -461,30 +511,44 @@ bool TVelmoraTaskAction::eventFilter(QObject* watched, QEvent* event)
         NoticeShown();
         return false;
     }
-    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+    if (!FirstReceiver(watched, event))
+        return false;
+    const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const bool press = click || type == QEvent::Wheel ||
                        (type == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
     const bool input =
         press || type == QEvent::KeyPress || type == QEvent::KeyRelease ||
         type == QEvent::MouseButtonRelease ||
         (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton);
-    if (press)
-        pressBegan_ = std::chrono::steady_clock::now();
-    if (!input || pressBegan_ >= answersFrom_)
-        return false;
-    // A button held down since before the text changed is let go without a click, and a click that
-    // comes too soon leaves the focus where it was not: on no answer.
-    if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
-        button->setDown(false);
-        if (press)
-            setFocus(Qt::OtherFocusReason);
+    if (press) {
+        const auto now = std::chrono::steady_clock::now();
+        pressCounted_ = now >= answersFrom_;
+        // The presses of a double or triple click are one gesture, and so is input that goes on
+        // within that interval from input that did not count: a scroll or typing that began before.
+        if (click || !pressCounted_)
+            GuardUntil(now +
+                       std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
     }
+    if (!input || pressCounted_)
+        return false;
+    // A button held down since before the text changed is let go without a click.
+    if (auto* button = qobject_cast<QAbstractButton*>(watched))
+        button->setDown(false);
     return true;
 }
 
 void TVelmoraTaskAction::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
         Guarded([this] { NothingNotificationClick(this); });
+        return;
+    }
+    const auto answers = Answers();
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        std::find(answers.cbegin(), answers.cend(), focused) != answers.cend()) {
+        focused->click();
         return;
     }
     TForm::keyPressEvent(event);

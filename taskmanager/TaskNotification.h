@@ -2,12 +2,14 @@
 
 #include "platform/Form.h"
 
+#include <array>
 #include <chrono>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QTimer;
 
 // The notification dialog: tells the user about one task's notice and takes the answer, which
 // becomes the task's new trust and its requests. Its repeat window answers later notices alike
@@ -26,9 +28,10 @@ public:
     int CustomTrustVal = 0;
     // The current notice has its answer; the dialog stays up until its round of notices ends.
     bool Answered = false;
-    // An answer counts only from a press that begins once the notice's current text has been on the
-    // screen this long: keys typed for another window, or the second click of a double click on the
-    // last notice, answer nothing.
+    // The notice's controls take input only from a press that begins once its current text has been on
+    // the screen this long, and that does not follow an earlier press on the notice within the
+    // desktop's double-click interval: keys typed for another window, or the later clicks of a double
+    // or triple click on the last notice, answer nothing.
     static constexpr std::chrono::milliseconds AnswerDelay{500};
 
     QLabel* DescriptionName = nullptr;
@@ -71,9 +74,10 @@ public:
     void NoticeShown();
 
 protected:
-    // Esc answers "Do Nothing", as a window manager's close request does.
+    // Esc answers "Do Nothing", as a window manager's close request does; Return or Enter presses the
+    // focused answer, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
-    // Holds back the input that begins before the answer delay has passed.
+    // Holds back the input to any control of the notice that begins while the guard runs.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -81,11 +85,18 @@ private:
     void Answer(int code);
     // The repeat window's label, bar and boxes.
     void EnableRepeatControls(bool enabled);
+    std::array<QPushButton*, 6> Answers() const;
     bool AnswerOpen() const;
+    // Input that begins before `until` answers nothing; the answers look disabled until then.
+    void GuardUntil(std::chrono::steady_clock::time_point until);
+    // The answers keep their enabled state and the focus: only their colours tell.
+    void ShowAnswersOpen(bool open);
+    bool FirstReceiver(const QObject* watched, const QEvent* event) const;
 
     std::chrono::steady_clock::time_point answersFrom_;
-    // When the press that the input at hand belongs to began.
-    std::chrono::steady_clock::time_point pressBegan_;
+    // The press that the input at hand belongs to counts.
+    bool pressCounted_ = false;
+    QTimer* guardEnd_ = nullptr;
 };
 
 extern TVelmoraTaskAction* VelmoraTaskAction;

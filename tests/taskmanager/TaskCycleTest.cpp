@@ -8,13 +8,16 @@
 #include "taskmanager/TaskResult.h"
 #include "taskmanager/TaskWindow.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleHints>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <dlfcn.h>
 #include <thread>
 
@@ -253,6 +256,54 @@ TEST_F(TaskFixture, AnswersBecomeTrustAndRequests)
     EXPECT_EQ(Tasks[0].Trust, -2);
     EXPECT_EQ(TakeCalls(), QStringList{"HandleKillOf 1 0"});
     EXPECT_EQ(VelmoraTaskAction->CustomTrustLabel->text(), TrustDescription(-2));
+
+    // Within the answer delay no control takes a click, wheel steps or the focus, and the answers
+    // look disabled. Then a press that follows the last within the double-click interval answers
+    // nothing either, and Return presses the focused answer.
+    const auto controls = [] {
+        TVelmoraTaskAction* d = VelmoraTaskAction;
+        return QList<int>{d->TimeRepeatBar->value(),      d->CustomTrustBar->value(),
+                          d->UnknownRepeat->isChecked(),  d->PositiveRepeat->isChecked(),
+                          d->NegativeRepeat->isChecked(), NotificationAdvanced};
+    };
+    const auto looksDisabled = [] {
+        const QPalette& answer = VelmoraTaskAction->SuspiciousRun->palette();
+        return answer.color(QPalette::Active, QPalette::ButtonText) ==
+               answer.color(QPalette::Disabled, QPalette::ButtonText);
+    };
+    for (const int repeat : {0, 20}) { // a running repeat window enables "Stop Repeat"
+        VelmoraTaskAction->TimeRepeatBar->setValue(repeat);
+        Tasks[1].Notification = "stray";
+        WhileWaiting = [&](int) {
+            TVelmoraTaskAction* d = VelmoraTaskAction;
+            const QList<int> before = controls();
+            d->SuspiciousRun->setFocus();
+            for (QWidget* control : d->findChildren<QWidget*>()) {
+                QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+                QWheelEvent steps({4, 4}, control->mapToGlobal(QPointF(4, 4)), {}, {0, 360}, {}, {},
+                                  Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(control, &steps);
+            }
+            QTest::keyClick(d->SuspiciousRun, Qt::Key_Return);
+            EXPECT_EQ(controls(), before) << "a control took input within the answer delay";
+            EXPECT_EQ(d->focusWidget(), d->SuspiciousRun);
+            EXPECT_TRUE(looksDisabled());
+            EXPECT_EQ(d->StopTimerButton->isEnabled(), repeat > 0);
+            std::this_thread::sleep_for(TVelmoraTaskAction::AnswerDelay);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(looksDisabled());
+            QTest::mouseClick(d->AdvancedNotification, Qt::LeftButton);
+            QTest::mouseClick(d->KillToRun, Qt::LeftButton);
+            EXPECT_FALSE(d->Answered) << "a press chained to the last one answered";
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+            d->SuspiciousRun->setFocus();
+            QTest::keyClick(d->SuspiciousRun, Qt::Key_Return);
+        };
+        ProcessTaskRequests();
+        EXPECT_EQ(VelmoraTaskAction->actionToDo, -2) << "Return did not press the focused answer";
+    }
+    VelmoraTaskAction->TimeRepeatBar->setValue(0);
 
     // A close request or Esc is "Do Nothing", once the notice could be read.
     Tasks[1].Notification = "closed";

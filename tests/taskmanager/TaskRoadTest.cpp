@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyleHints>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -129,9 +130,12 @@ protected:
                 return;
             if (answer == nullptr && (answer = user(task)) != nullptr)
                 asked << notice;
-            if (answer != nullptr && seen)
+            // A click that did not take is tried again once it can no longer be taken for a double
+            // click's second.
+            if (answer != nullptr && seen) {
                 QTest::mouseClick(answer, Qt::LeftButton);
-            else if (answer != nullptr)
+                shownAt = std::chrono::steady_clock::now();
+            } else if (answer != nullptr)
                 answer->click();
         });
         CreateProgramWindows();
@@ -305,8 +309,9 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(FindTask(QStringLiteral("Velmora Task Notification"), 0), -1) << "the dialog is no task";
 
-    // Two new programs, one round: the first is killed by a double click, whose second click falls on
-    // the second's notice, 200 ms later, and answers nothing; the second is answered "Safe".
+    // Two new programs, one round: the first is killed by a triple click, whose later clicks fall on
+    // the second's notice, the last once that notice could be read, and answer nothing; the second
+    // is answered "Safe".
     for (const QString& name : {QStringLiteral("Velmora"), QStringLiteral("Bystander")}) {
         Tasks[FindTask(name, 0)].Trust = 3;
         Tasks[FindTask(name, 0)].Notification.clear();
@@ -315,18 +320,28 @@ TEST_F(TaskRoad, DangerousIsKilledAtFirstCheckAndNewWindowIsAskedAboutAndKilled)
     const std::unique_ptr<WindowProcess> round[] = {Program(names[0]), Program(names[1])};
     ASSERT_TRUE(WaitUntil([&] { return Listed(round[0]->Window()) && Listed(round[1]->Window()); }));
     QString first;
-    user = [&](const QString& task) {
+    int clicks = 0;
+    user = [&](const QString& task) -> QPushButton* {
         if (!first.isEmpty())
-            return VelmoraTaskAction->AllowToRun;
+            return clicks == 3 ? VelmoraTaskAction->AllowToRun : nullptr;
         first = task;
-        QTimer::singleShot(200, [] { QTest::mouseClick(VelmoraTaskAction->KillToRun, Qt::LeftButton); });
-        return VelmoraTaskAction->KillToRun;
+        // The next notice is up within 100 ms of the first click; the clicks after it are as far apart
+        // as a triple click's.
+        const auto last = TVelmoraTaskAction::AnswerDelay + std::chrono::milliseconds(100);
+        const auto apart =
+            std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() * 5 / 8);
+        for (const auto at : {std::chrono::milliseconds(0), last - apart, last})
+            QTimer::singleShot(at, [&] {
+                QTest::mouseClick(VelmoraTaskAction->KillToRun, Qt::LeftButton);
+                ++clicks;
+            });
+        return nullptr;
     };
     Tick();
     Tick();
     const int f = first == names[0] ? 0 : 1;
     EXPECT_NE(round[f]->WaitForEnd(std::chrono::seconds(5)), -1) << "the program still runs";
-    EXPECT_EQ(round[1 - f]->WaitForEnd(std::chrono::milliseconds(0)), -1) << "the second click killed it";
+    EXPECT_EQ(round[1 - f]->WaitForEnd(std::chrono::milliseconds(0)), -1) << "a later click killed it";
     EXPECT_EQ(Tasks.value(FindTask(names[1 - f], 0)).Trust, 3);
 
     // The next round opens its notice with no answer button focused: a space typed for another
@@ -626,6 +641,55 @@ TEST_F(TaskRoad, SavedDistrustedProgramRunningAtStartIsHeldUntilTheAnswer)
     EXPECT_TRUE(held) << "the program ran while it was asked about";
     EXPECT_TRUE(WaitUntil([&] { return ProcessState(frozen->Pid()) != 'T'; }));
     EXPECT_EQ(Tasks[0].Trust, -2);
+}
+
+// A user types on in a terminal while new programs come up: each notice comes up without taking the
+// keyboard, every key typed reaches the terminal, and none answers a notice.
+TEST_F(TaskRoad, KeysTypedIntoATerminalAllReachItWhileNoticesComeAndGo)
+{
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "XWayland under a headless weston takes no XTest input";
+    const QString typed = QDir::current().filePath(QStringLiteral("typed"));
+    QProcess terminal;
+    terminal.start(QStringLiteral("xterm"),
+                   {QStringLiteral("-T"), QStringLiteral("Typist"), QStringLiteral("-geometry"),
+                    QStringLiteral("40x5-0-0"), QStringLiteral("-e"), QStringLiteral("sh"),
+                    QStringLiteral("-c"), QStringLiteral("cat >'") + typed + u'\''});
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                             QStringLiteral("--name"), QStringLiteral("^Typist$")});
+    ASSERT_TRUE(search.waitForFinished(10000));
+    const QString window = QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0);
+    auto one = Program(QStringLiteral("Road Four"));
+    auto two = Program(QStringLiteral("Road Five"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Listed(window.toUInt()) && Listed(one->Window()) && Listed(two->Window()); }));
+    // The pointer rests on the terminal too: some managers give the focus to the window under it.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("4"),
+                       QStringLiteral("4"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    VelmoraTask->ManagerStarted = true;
+    Tick();
+    const QString text = QStringLiteral("ls Doc\t\t x ").repeated(12) + u'\n';
+    QProcess typist;
+    typist.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    Tick();
+    ASSERT_TRUE(typist.state() == QProcess::NotRunning || typist.waitForFinished(30000));
+    const auto received = [&] {
+        QFile file(typed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return received() == text.toLatin1(); }))
+        << "the terminal got " << received().size() << " of " << text.size() << " bytes";
+    for (const QString& task :
+         {QStringLiteral("Typist"), QStringLiteral("Road Four"), QStringLiteral("Road Five")}) {
+        EXPECT_TRUE(asked.contains(task + QStringLiteral(": NEW TASK RUNNING")))
+            << asked.join(u'\n').toStdString();
+        EXPECT_EQ(Tasks.value(FindTask(task, 0)).Trust, 0) << task.toStdString() << " was answered by a key";
+    }
+    terminal.terminate();
+    terminal.waitForFinished();
 }
 
 } // namespace
