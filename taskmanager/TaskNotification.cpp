@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStyleHints>
 #include <QTimer>
@@ -110,6 +111,15 @@ void FitNotice(TVelmoraTaskAction* dialog)
     dialog->KeepOnScreen();
 }
 
+// The frame a window manager adds is known only once it has framed the notice: a notice placed before
+// that may stand out of its work area by the frame until it is placed again.
+void KeepFramedOnScreen(TVelmoraTaskAction* dialog)
+{
+    const QScreen* screen = dialog->screen();
+    if (screen != nullptr && !screen->availableGeometry().contains(dialog->frameGeometry()))
+        dialog->KeepOnScreen();
+}
+
 // Puts the notice on screen, above the window the user works in, which keeps the keyboard. A dialog
 // still up from the round's last notice stays up, its controls set as a fresh show sets them: a
 // window manager may lose a dialog hidden and shown again at once.
@@ -159,6 +169,7 @@ bool WaitForAnswer(int index, const QString& name, int trust, TWindowHandle hand
         } else if (WindowViewable(*dialog)) {
             unseenTurns = 0;
             KeepAbove(*dialog);
+            KeepFramedOnScreen(dialog);
         } else {
             dialog->NoticeShown();
             if (dialog->isMinimized() || (!UnrollWindow(*dialog) && ++unseenTurns == UnseenTurnsLimit)) {

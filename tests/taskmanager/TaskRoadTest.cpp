@@ -370,17 +370,22 @@ TEST_F(TaskRoad, NoticesOfLongTitlesStayOnTheScreenWithAllTheirAnswers)
     ASSERT_TRUE(WaitUntil([&] { return Listed(programs[0]->Window()) && Listed(programs[1]->Window()); }));
     QStringList clicked;
     int turns = 0;
+    int placing = 0;
     user = [&](const QString& task) -> QPushButton* {
         if (!task.startsWith(QStringLiteral("RoadRoad")))
             return VelmoraTaskAction->NothingNotification;
         // A click that went elsewhere: the notice is let go after a while.
         if (clicked.contains(task))
             return ++turns > 30 ? VelmoraTaskAction->NothingNotification : nullptr;
-        clicked << task;
-        turns = 0;
-        const std::string size = std::to_string(task.size()) + " characters: ";
         const QRect area = VelmoraTaskAction->screen()->availableGeometry();
         const QRect frame = VelmoraTaskAction->frameGeometry();
+        // The manager's frame may be known only after the first turns; the notice is placed again then.
+        if (!area.contains(frame) && ++placing < 10)
+            return nullptr;
+        clicked << task;
+        turns = 0;
+        placing = 0;
+        const std::string size = std::to_string(task.size()) + " characters: ";
         EXPECT_TRUE(area.contains(frame)) << size << "notice at " << frame.x() << "," << frame.y() << " "
                                           << frame.width() << "x" << frame.height();
         for (QPushButton* answer : VelmoraTaskAction->findChildren<QPushButton*>()) {
