@@ -1,14 +1,13 @@
 #include "platform/WindowAttention.h"
 
+#include "platform/X11Window.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #if QT_CONFIG(xcb)
@@ -49,26 +48,6 @@ private:
 };
 
 #if QT_CONFIG(xcb)
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-// Qt's connection to the display and the window's id; none off X11 or without a native window yet.
-std::pair<xcb_connection_t*, xcb_window_t> NativeWindow(const QWidget& window)
-{
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-    const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    if (c == nullptr || xcb_connection_has_error(c) || id == 0)
-        return {nullptr, 0};
-    return {c, id};
-}
-
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
 // The child of the root that holds the window: the window itself, or the manager's frame around it.
 xcb_window_t TopLevel(xcb_connection_t* c, xcb_window_t window)
 {
@@ -97,35 +76,23 @@ void AskAttention(QWidget& window)
     // A manager without a layer for windows kept above the others, or none, restacks on request.
     window.raise();
 #if QT_CONFIG(xcb)
-    const auto [c, id] = NativeWindow(window);
+    const auto [c, id] = X11Window(window);
     if (c == nullptr)
         return;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = Atom(c, "_NET_WM_STATE");
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
-    message.data.data32[3] = 1; // from an application
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    // Qt leaves the restacking in the connection's buffer too.
-    xcb_flush(c);
+    RequestWindowState(c, id, true, InternAtom(c, "_NET_WM_STATE_DEMANDS_ATTENTION"));
 #endif
 }
 
 void KeepAbove(QWidget& window)
 {
 #if QT_CONFIG(xcb)
-    const auto [c, id] = NativeWindow(window);
+    const auto [c, id] = X11Window(window);
     if (c == nullptr)
         return;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const Owned<xcb_get_property_reply_t> manager(
         xcb_get_property_reply(
-            c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+            c, xcb_get_property(c, 0, root, InternAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
             nullptr),
         &std::free);
     if (manager && manager->value_len > 0)

@@ -1,40 +1,16 @@
 #include "platform/WindowViewable.h"
 
-#include <QGuiApplication>
+#include "platform/X11Window.h"
+
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <utility>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
 namespace {
-
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-// The display connection and the window's id there; no connection where the window has no native
-// window on a working X display.
-std::pair<xcb_connection_t*, xcb_window_t> X11Window(const QWidget& window)
-{
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-    const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    if (c == nullptr || xcb_connection_has_error(c) || id == 0)
-        return {nullptr, 0};
-    return {c, id};
-}
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    const Owned<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name),
-                              nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // The window manager lists the rolled-up state in the window's _NET_WM_STATE.
 bool Rolled(xcb_connection_t* c, xcb_window_t id, xcb_atom_t state, xcb_atom_t shaded)
@@ -63,7 +39,7 @@ bool WindowViewable(const QWidget& window)
     const Owned<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-           !Rolled(c, id, Atom(c, "_NET_WM_STATE"), Atom(c, "_NET_WM_STATE_SHADED"));
+           !Rolled(c, id, InternAtom(c, "_NET_WM_STATE"), InternAtom(c, "_NET_WM_STATE_SHADED"));
 #else
     return true;
 #endif
@@ -75,27 +51,12 @@ bool UnrollWindow(const QWidget& window)
     const auto [c, id] = X11Window(window);
     if (c == nullptr)
         return false;
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
-    const xcb_atom_t shaded = Atom(c, "_NET_WM_STATE_SHADED");
+    const xcb_atom_t state = InternAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t shaded = InternAtom(c, "_NET_WM_STATE_SHADED");
     if (!Rolled(c, id, state, shaded))
         return false;
-    const Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr),
-                                             &std::free);
-    if (!tree)
-        return false;
-    // The manager's own way: a request to take the state off, sent to the root.
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = id;
-    request.type = state;
-    request.data.data32[0] = 0; // remove
-    request.data.data32[1] = shaded;
-    request.data.data32[3] = 1; // from an application
-    xcb_send_event(c, 0, tree->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
+    // The manager's own way: a request to take the state off.
+    RequestWindowState(c, id, false, shaded);
     return true;
 #else
     return false;
