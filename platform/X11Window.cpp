@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
 
 std::pair<xcb_connection_t*, xcb_window_t> X11Window(const QWidget& window)
 {
@@ -17,11 +20,23 @@ std::pair<xcb_connection_t*, xcb_window_t> X11Window(const QWidget& window)
 
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
 {
+    // An atom stays as it is while the connection lives: the notice's wait asks for the same few at
+    // every turn, and each question is a round trip.
+    static xcb_connection_t* askedOn = nullptr;
+    static std::map<std::string, xcb_atom_t, std::less<>> atoms;
+    if (c != askedOn) {
+        askedOn = c;
+        atoms.clear();
+    }
+    if (const auto known = atoms.find(std::string_view(name)); known != atoms.end())
+        return known->second;
     const Owned<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
                               nullptr),
         &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    if (!reply)
+        return XCB_ATOM_NONE;
+    return atoms.emplace(name, reply->atom).first->second;
 }
 
 void RequestWindowState(xcb_connection_t* c, xcb_window_t window, bool add, xcb_atom_t state)
