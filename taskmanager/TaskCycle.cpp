@@ -121,22 +121,14 @@ public:
         } else if (!Current()) {
             stale_ = true;
         }
-        windows_.clear();
+        firstOfWindow_.clear();
         windowed_.clear();
         for (int i = 0; i < Tasks.size(); ++i)
             if (const TWindowHandle wnd = Tasks.at(i).Handle; wnd != 0) {
-                windows_.emplace_back(wnd, i);
-                windowed_.append(i);
-            }
-        // Taken again only when a window changed hands since: most checks allocate nothing for it.
-        if (windowsChanged_ || windows_ != indexedWindows_) {
-            windowsChanged_ = false;
-            indexedWindows_ = windows_;
-            firstOfWindow_.clear();
-            for (const auto& [wnd, i] : windows_)
                 if (!firstOfWindow_.contains(wnd))
                     firstOfWindow_.insert(wnd, i);
-        }
+                windowed_.append(i);
+            }
     }
 
     // As FindTask: the first task of the name or, before it, of the window.
@@ -224,10 +216,8 @@ private:
     {
         const TWindowHandle wnd = Tasks.at(i).Handle;
         const auto first = firstOfWindow_.constFind(wnd);
-        if (first == firstOfWindow_.cend() || i < *first) {
+        if (first == firstOfWindow_.cend() || i < *first)
             firstOfWindow_.insert(wnd, i);
-            windowsChanged_ = true;
-        }
         windowed_.append(i);
     }
 
@@ -250,7 +240,6 @@ private:
                 firstOfWindow_.remove(wnd);
             else
                 firstOfWindow_.insert(wnd, k);
-            windowsChanged_ = true;
         }
         return k != -1 && (found == -1 || k < found) ? k : found;
     }
@@ -299,11 +288,8 @@ private:
     QStringList fragments_;
     QHash<QString, bool> otherVerdicts_;
     // The first task of each window, and maybe a task that has shown another window since; taken
-    // from the windows of the tasks at a check's start, and changed within that check or not.
+    // from the windows of the tasks at a check's start.
     QHash<TWindowHandle, int> firstOfWindow_;
-    std::vector<std::pair<TWindowHandle, int>> windows_;
-    std::vector<std::pair<TWindowHandle, int>> indexedWindows_;
-    bool windowsChanged_ = false;
     // Every task with a window, and maybe some that lost it since, some more than once.
     QList<int> windowed_;
 };
